@@ -1,0 +1,18 @@
+# Script mode: NAME, INPUT, OUTPUT. The text is split into raw-string chunks so no
+# single literal grows past what every compiler accepts.
+file(READ ${INPUT} text)
+string(LENGTH "${text}" len)
+set(body "")
+set(pos 0)
+set(chunk 12000)
+while(pos LESS len)
+  string(SUBSTRING "${text}" ${pos} ${chunk} piece)
+  string(APPEND body "R\"glsl(${piece})glsl\"\n")
+  math(EXPR pos "${pos} + ${chunk}")
+endwhile()
+if(len EQUAL 0)
+  set(body "\"\"")
+endif()
+file(WRITE ${OUTPUT}.tmp "// Generated from ${INPUT}; edit the .glsl file.\n#pragma once\nnamespace vyr::glsl {\ninline constexpr const char ${NAME}[] =\n${body};\n}\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUTPUT}.tmp ${OUTPUT})
+file(REMOVE ${OUTPUT}.tmp)
