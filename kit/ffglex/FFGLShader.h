@@ -1,0 +1,62 @@
+#pragma once
+// The kit's program object. Compiles through the program sharing table, so program
+// objects on one GL context with identical sources share one linked program.
+// Owns its GL objects from Compile until FreeGLResources; the destructor makes no GL call.
+#include <GL/glew.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vyr::gpu {
+struct SharedProgram;
+}
+
+namespace ffglex {
+
+class FFGLShader {
+ public:
+  FFGLShader() = default;
+  ~FFGLShader() = default;
+  FFGLShader(const FFGLShader&) = delete;
+  FFGLShader& operator=(const FFGLShader&) = delete;
+
+  // Releases what was held, then takes a shared program or compiles and links a new one.
+  // Compile errors go to the debugger output and standard output ("Vertex Shader error: ",
+  // "Geometry Shader error: ", "Fragment Shader error: " + driver log). False on failure.
+  bool Compile(const std::string& vertexShader, const std::string& fragmentShader);
+  // Geometry and fragment sources may be empty; the fragment source only when varyings
+  // are captured (interleaved transform feedback).
+  bool Compile(const std::string& vertexShader, const std::string& geometryShader,
+               const std::string& fragmentShader, const std::vector<std::string>& transformFeedbackVaryings);
+
+  bool IsReady() const { return program_ != 0; }
+  GLuint GetGLID() const { return program_; }
+
+  // Uniform setters by name; they work whether or not the program is current. A name the
+  // program does not declare is ignored. Locations are cached per object.
+  void Set(const char* name, float value);
+  void Set(const char* name, float x, float y);
+  void Set(const char* name, float x, float y, float z, float w);
+  void Set(const char* name, int value);
+  // Location of a uniform, -1 when the program has none of that name (or is not ready).
+  GLint FindUniform(const char* name);
+
+  // Drops the shared program reference (the last holder deletes it) and deletes any
+  // shader or unshared program still owned. Needs the compiling context current.
+  void FreeGLResources();
+
+  // For tests: reference count of the shared entry held, 0 when none.
+  int SharedReferenceCount() const;
+
+ private:
+  bool CompileStage(GLenum stage, const std::string& source, GLuint* shader);
+  void ReportError(GLenum stage, const std::string& log);
+
+  GLuint program_ = 0;
+  vyr::gpu::SharedProgram* shared_ = nullptr;
+  std::vector<GLuint> shaders_;
+  std::unordered_map<std::string, GLint> uniformLocations_;
+};
+
+}  // namespace ffglex
