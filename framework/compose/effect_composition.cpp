@@ -1,0 +1,119 @@
+#include "framework/compose/effect_composition.h"
+
+#include "framework/compose/safe_math_rewrite.h"
+
+namespace vyr::compose {
+namespace {
+
+constexpr std::string_view kLookMain = "void main()";
+constexpr std::string_view kMainBodyName = "void fxMainVyr()";
+constexpr std::string_view kUnusedMainName = "void fxUnusedMainVyr()";
+
+constexpr std::string_view kShortDeclarations =
+    "vec2 fxUV;\n"
+    "vec2 fxUV0;\n"
+    "uniform sampler2D revealField;\n";
+
+void RenameFirstMain(std::string& text, std::string_view newName) {
+  size_t pos = text.find(kLookMain);
+  if (pos != std::string::npos) text.replace(pos, kLookMain.size(), newName);
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  size_t copied = 0;
+  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, copied)) {
+    out.append(text, copied, pos - copied);
+    out.append(to);
+    copied = pos + from.size();
+  }
+  out.append(text, copied, std::string::npos);
+  text.swap(out);
+}
+
+// Memory and pre texts differ only in their define line and their main.
+std::string ComposeSideText(std::string_view lookSource, std::string_view defineLine,
+                            std::string_view sideMain, const ProgramLibraries& libraries) {
+  std::string look(lookSource);
+  RenameFirstMain(look, kUnusedMainName);
+
+  std::string body;
+  body.reserve(libraries.common.size() + look.size() + sideMain.size());
+  body.append(libraries.common).append(look).append(sideMain);
+  body = RewriteSafeMath(std::move(body));
+
+  std::string text;
+  text.reserve(defineLine.size() + 1 + kShortDeclarations.size() + libraries.safeMath.size() +
+               body.size());
+  text.append(defineLine).append("\n").append(kShortDeclarations).append(libraries.safeMath).append(body);
+  return text;
+}
+
+}  // namespace
+
+bool LookUsesGenericInertia(std::string_view lookSource) {
+  return lookSource.find("bodyVel") == std::string_view::npos &&
+         lookSource.find("inertia") == std::string_view::npos;
+}
+
+std::string FeatureDefines(bool genericInertia, bool make3D, bool motionReveal) {
+  std::string text;
+  text.append("#define FX_GENERIC_INERTIA ").append(genericInertia ? "1" : "0");
+  text.append("\n#define FX_MAKE_3D ").append(make3D ? "1" : "0");
+  text.append("\n#define FX_MOTION_REVEAL ").append(motionReveal ? "1" : "0");
+  return text;
+}
+
+std::string_view MainDeclarations() {
+  // Function-local so it is ready even when a prototype instance is built during static
+  // initialisation. The leading line break ends the last feature define.
+  static const std::string text = "\n" + std::string(kShortDeclarations) +
+                                  "uniform sampler2D inertiaField;\n"
+                                  "uniform float fxInertiaPre;\n";
+  return text;
+}
+std::string_view ShortDeclarations() { return kShortDeclarations; }
+
+std::string LookBodyText(std::string_view lookSource) {
+  std::string text(lookSource);
+  RenameFirstMain(text, kMainBodyName);
+  ReplaceAll(text, "i_uv", "fxUV");
+  return text;
+}
+
+std::string ComposeMainText(std::string_view lookSource, const ComposeFeatures& features,
+                            const ProgramLibraries& libraries) {
+  std::string look = LookBodyText(lookSource);
+  std::string body;
+  body.reserve(libraries.common.size() + look.size() + libraries.wrapperMain.size());
+  body.append(libraries.common).append(look).append(libraries.wrapperMain);
+  body = RewriteSafeMath(std::move(body));
+
+  std::string text = FeatureDefines(LookUsesGenericInertia(lookSource), features.relief,
+                                    features.motionParameters);
+  std::string_view declarations = MainDeclarations();
+  text.reserve(text.size() + declarations.size() + libraries.safeMath.size() + body.size());
+  text.append(declarations).append(libraries.safeMath).append(body);
+  return text;
+}
+
+std::string ComposeMemoryText(std::string_view lookSource, const ProgramLibraries& libraries) {
+  return ComposeSideText(lookSource, "#define FX_STATE 1", libraries.memoryMain, libraries);
+}
+
+std::string ComposePreText(std::string_view lookSource, const ProgramLibraries& libraries) {
+  return ComposeSideText(lookSource, "#define FX_PRE 1", libraries.preMain, libraries);
+}
+
+ComposedPrograms ComposePrograms(std::string_view lookSource, const ComposeFeatures& features,
+                                 const ProgramLibraries& libraries) {
+  ComposedPrograms programs;
+  programs.genericInertia = LookUsesGenericInertia(lookSource);
+  programs.main = ComposeMainText(lookSource, features, libraries);
+  if (features.pre) programs.pre = ComposePreText(lookSource, libraries);
+  if (features.memory) programs.memory = ComposeMemoryText(lookSource, libraries);
+  return programs;
+}
+
+}  // namespace vyr::compose
