@@ -24,4 +24,10 @@ void DebuggerOutput(const char* text);
 // True when the variable exists (even when empty); its value goes to *value when given.
 bool GetEnvironmentVariable(const char* name, std::string* value = nullptr);
 
+#ifdef _WIN32
+// Our strings are UTF-8; the Windows wide-character APIs (paths, environment) take UTF-16.
+std::wstring Utf8ToUtf16(const std::string& text);
+std::string Utf16ToUtf8(const std::wstring& text);
+#endif
+
 }  // namespace vyr::platform

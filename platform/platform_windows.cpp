@@ -1,0 +1,86 @@
+#include "platform/platform.h"
+
+#include <windows.h>
+
+// windows.h maps this name to its A/W variants; ours is a different function.
+#undef GetEnvironmentVariable
+
+namespace vyr::platform {
+
+GLContextHandle CurrentGLContext() { return wglGetCurrentContext(); }
+
+namespace {
+
+using GetSystemTimeFunction = void(WINAPI*)(LPFILETIME);
+
+// The precise variant exists from Windows 8 on; older systems tick every 10-16 ms.
+GetSystemTimeFunction SystemTimeFunction() {
+  HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+  FARPROC precise = kernel32 ? GetProcAddress(kernel32, "GetSystemTimePreciseAsFileTime") : nullptr;
+  return precise ? reinterpret_cast<GetSystemTimeFunction>(reinterpret_cast<void*>(precise)) : &GetSystemTimeAsFileTime;
+}
+
+// FILETIME counts 100 ns ticks from 1601-01-01; this many lie before 1970-01-01.
+constexpr int64_t kUnixEpochInFileTimeTicks = 116444736000000000LL;
+
+}  // namespace
+
+int64_t WallClockNanoseconds() {
+  static const GetSystemTimeFunction getSystemTime = SystemTimeFunction();
+  FILETIME now{};
+  getSystemTime(&now);
+  const int64_t ticks = int64_t((uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+  return (ticks - kUnixEpochInFileTimeTicks) * 100;
+}
+
+int64_t MonotonicNanoseconds() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f{};
+    QueryPerformanceFrequency(&f);
+    return int64_t(f.QuadPart);
+  }();
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  // Split so that counter * 1e9 cannot overflow after long uptimes.
+  const int64_t seconds = counter.QuadPart / frequency;
+  const int64_t rest = counter.QuadPart % frequency;
+  return seconds * 1000000000LL + rest * 1000000000LL / frequency;
+}
+
+void DebuggerOutput(const char* text) { OutputDebugStringA(text); }
+
+std::wstring Utf8ToUtf16(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Utf16ToUtf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(size_t(length > 0 ? length : 0), '\0');
+  if (length > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), length, nullptr, nullptr);
+  return narrow;
+}
+
+bool GetEnvironmentVariable(const char* name, std::string* value) {
+  const std::wstring wideName = Utf8ToUtf16(name);
+  std::wstring buffer(1, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD result = GetEnvironmentVariableW(wideName.c_str(), buffer.data(), DWORD(buffer.size()));
+    if (result == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+    if (result < buffer.size()) {
+      buffer.resize(result);
+      break;
+    }
+    // Too small: result is the size needed, terminator included. Loop in case the value grew meanwhile.
+    buffer.assign(result, L'\0');
+  }
+  if (value) *value = Utf16ToUtf8(buffer);
+  return true;
+}
+
+}  // namespace vyr::platform
