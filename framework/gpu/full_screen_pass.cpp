@@ -1,0 +1,36 @@
+#include "framework/gpu/full_screen_pass.h"
+
+namespace vyr::gpu {
+
+FullScreenPass::FullScreenPass(const RenderTarget& destination, ffglex::FFGLShader& program)
+    : program_(program),
+      framebuffer_(destination.Framebuffer()),
+      programBinding_(program.GetGLID()) {
+  glViewport(0, 0, GLsizei(destination.Width()), GLsizei(destination.Height()));
+}
+
+FullScreenPass::~FullScreenPass() {
+  for (unsigned unit = kMaxUnits; unit-- > 0;) {
+    if (!unitBound_[unit]) continue;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  programBinding_.EndScope();
+  framebuffer_.EndScope();
+  const GLint* box = previousViewport_.box;
+  glViewport(box[0], box[1], box[2], box[3]);
+}
+
+void FullScreenPass::BindInput(unsigned unit, const char* sampler, GLuint texture) {
+  if (unit >= kMaxUnits) return;
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glActiveTexture(GL_TEXTURE0);
+  unitBound_[unit] = true;
+  program_.Set(sampler, int(unit));
+}
+
+void FullScreenPass::Draw(const ffglex::FFGLScreenQuad& quad) const { quad.Draw(); }
+
+}  // namespace vyr::gpu

@@ -1,0 +1,95 @@
+#include "framework/gpu/program_sharing_table.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace vyr::gpu {
+
+struct SharedProgram {
+  platform::GLContextHandle context = nullptr;
+  std::string lookupText;
+  GLuint program = 0;
+  int references = 1;
+};
+
+namespace {
+
+// Created on first use and never destroyed: instances may outlive static destruction order.
+std::mutex& TableMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
+std::vector<SharedProgram*>& Entries() {
+  static std::vector<SharedProgram*>* entries = new std::vector<SharedProgram*>;
+  return *entries;
+}
+
+}  // namespace
+
+std::string ProgramSharingTable::LookupText(const std::string& vertex, const std::string& geometry,
+                                            const std::string& fragment,
+                                            const std::vector<std::string>& varyings) {
+  std::string text;
+  text.reserve(vertex.size() + geometry.size() + fragment.size() + 3);
+  text += vertex;
+  text += '\x01';
+  text += geometry;
+  text += '\x01';
+  text += fragment;
+  text += '\x01';
+  for (const std::string& name : varyings) {
+    text += name;
+    text += '\x02';
+  }
+  return text;
+}
+
+SharedProgram* ProgramSharingTable::Acquire(platform::GLContextHandle context, const std::string& lookupText) {
+  std::lock_guard<std::mutex> lock(TableMutex());
+  for (SharedProgram* entry : Entries()) {
+    if (entry->context == context && entry->lookupText == lookupText && glIsProgram(entry->program)) {
+      ++entry->references;
+      return entry;
+    }
+  }
+  return nullptr;
+}
+
+SharedProgram* ProgramSharingTable::Add(platform::GLContextHandle context, std::string lookupText, GLuint program) {
+  auto* entry = new SharedProgram{context, std::move(lookupText), program, 1};
+  std::lock_guard<std::mutex> lock(TableMutex());
+  // GL just handed out this name, so an older entry holding it lost its program behind the
+  // table's back; it must not delete the new owner's program when it is released.
+  for (SharedProgram* stale : Entries()) {
+    if (stale->context == context && stale->program == program) stale->program = 0;
+  }
+  Entries().push_back(entry);
+  return entry;
+}
+
+void ProgramSharingTable::Release(SharedProgram* entry) {
+  if (!entry) return;
+  {
+    std::lock_guard<std::mutex> lock(TableMutex());
+    if (--entry->references >= 1) return;
+    auto& entries = Entries();
+    entries.erase(std::remove(entries.begin(), entries.end(), entry), entries.end());
+  }
+  if (entry->program != 0 && glIsProgram(entry->program)) glDeleteProgram(entry->program);
+  delete entry;
+}
+
+GLuint ProgramSharingTable::ProgramOf(const SharedProgram* entry) { return entry ? entry->program : 0; }
+
+size_t ProgramSharingTable::EntryCount() {
+  std::lock_guard<std::mutex> lock(TableMutex());
+  return Entries().size();
+}
+
+int ProgramSharingTable::ReferenceCount(const SharedProgram* entry) {
+  std::lock_guard<std::mutex> lock(TableMutex());
+  return entry ? entry->references : 0;
+}
+
+}  // namespace vyr::gpu

@@ -1,0 +1,57 @@
+#include "framework/gpu/render_target.h"
+
+#include "kit/ffglex/FFGLScopedBindings.h"
+
+namespace vyr::gpu {
+
+bool RenderTarget::Create(uint32_t width, uint32_t height, GLenum internalFormat) {
+  if (framebuffer_ != 0) return false;
+  width_ = width;
+  height_ = height;
+  format_ = internalFormat;
+  glGenFramebuffers(1, &framebuffer_);
+  if (framebuffer_ == 0) {
+    Destroy();
+    return false;
+  }
+  glGenTextures(1, &texture_);
+  if (texture_ == 0) {
+    Destroy();
+    return false;
+  }
+  {
+    ffglex::Scoped2DTextureBinding textureBinding(texture_);
+    GLenum pixelType = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), GLsizei(width), GLsizei(height), 0, GL_RGBA, pixelType,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  // A level 0 that could not be allocated leaves the attachment incomplete, so the status
+  // check below also catches a failed allocation.
+  GLenum status = 0;
+  {
+    ffglex::ScopedFBOBinding framebufferBinding(framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  }
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    Destroy();
+    return false;
+  }
+  return true;
+}
+
+void RenderTarget::Destroy() {
+  if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
+  if (texture_ != 0) glDeleteTextures(1, &texture_);
+  framebuffer_ = 0;
+  texture_ = 0;
+  width_ = 0;
+  height_ = 0;
+  format_ = 0;
+}
+
+}  // namespace vyr::gpu

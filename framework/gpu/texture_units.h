@@ -1,0 +1,17 @@
+#pragma once
+// Texture units fixed for the main, pre and memory programs; each binds the subset it uses.
+// Units 2, 7, 13 and 14 are free. Internal passes use units 0, 1 and 2 in input order.
+
+namespace vyr::gpu {
+
+constexpr unsigned kInputTextureUnit = 0;
+constexpr unsigned kMaskFieldUnit = 1;
+constexpr unsigned kMotionFieldUnit = 3;
+constexpr unsigned kPreTexUnit = 4;
+constexpr unsigned kPhysFieldUnit = 5;
+constexpr unsigned kRevealFieldUnit = 6;
+constexpr unsigned kStateTexUnit = 8;
+constexpr unsigned kEchoTex0Unit = 9;  // echoTex0 .. echoTex3 on 9 .. 12, newest first
+constexpr unsigned kInertiaFieldUnit = 15;
+
+}  // namespace vyr::gpu

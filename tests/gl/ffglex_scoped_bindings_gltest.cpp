@@ -1,0 +1,97 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include "framework/gpu/render_target.h"
+#include "kit/ffglex/FFGLScopedBindings.h"
+#include "kit/ffglex/FFGLShader.h"
+#include "tests/support/gl_test.h"
+
+namespace vyr::test {
+namespace {
+
+GLint Get(GLenum name) {
+  GLint value = -1;
+  glGetIntegerv(name, &value);
+  return value;
+}
+
+class ScopedBindingsGLTest : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    for (gpu::RenderTarget* t : {&a_, &b_, &c_}) ASSERT_TRUE(t->Create(4, 4, GL_RGBA8));
+  }
+  void TearDown() override {
+    for (gpu::RenderTarget* t : {&a_, &b_, &c_}) t->Destroy();
+    GLTest::TearDown();
+  }
+  gpu::RenderTarget a_, b_, c_;
+};
+
+TEST_F(ScopedBindingsGLTest, FramebufferRestoresDistinctDrawAndReadBindings) {
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, a_.Framebuffer());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, b_.Framebuffer());
+  {
+    ffglex::ScopedFBOBinding binding(c_.Framebuffer());
+    EXPECT_EQ(Get(GL_DRAW_FRAMEBUFFER_BINDING), GLint(c_.Framebuffer()));
+    EXPECT_EQ(Get(GL_READ_FRAMEBUFFER_BINDING), GLint(c_.Framebuffer()));
+  }
+  EXPECT_EQ(Get(GL_DRAW_FRAMEBUFFER_BINDING), GLint(a_.Framebuffer()));
+  EXPECT_EQ(Get(GL_READ_FRAMEBUFFER_BINDING), GLint(b_.Framebuffer()));
+  {
+    ffglex::ScopedFBOBinding binding(c_.Framebuffer());
+    binding.EndScope();
+    EXPECT_EQ(Get(GL_DRAW_FRAMEBUFFER_BINDING), GLint(a_.Framebuffer()));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  EXPECT_EQ(Get(GL_DRAW_FRAMEBUFFER_BINDING), 0) << "an ended scope must not restore twice";
+  EXPECT_NO_GL_ERROR("framebuffer scopes");
+}
+
+TEST_F(ScopedBindingsGLTest, ProgramUnitTextureAndVertexArrayReturnToDefaults) {
+  ffglex::FFGLShader shader;
+  ASSERT_TRUE(shader.Compile("#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n",
+                             "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n"));
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  {
+    ffglex::ScopedShaderBinding program(shader.GetGLID());
+    ffglex::ScopedVAOBinding vertexArray(vao);
+    ffglex::ScopedSamplerActivation unit(3);
+    ffglex::Scoped2DTextureBinding texture(a_.Texture());
+    EXPECT_EQ(Get(GL_CURRENT_PROGRAM), GLint(shader.GetGLID()));
+    EXPECT_EQ(Get(GL_VERTEX_ARRAY_BINDING), GLint(vao));
+    EXPECT_EQ(Get(GL_ACTIVE_TEXTURE), GL_TEXTURE3);
+    EXPECT_EQ(Get(GL_TEXTURE_BINDING_2D), GLint(a_.Texture()));
+  }
+  EXPECT_EQ(Get(GL_CURRENT_PROGRAM), 0);
+  EXPECT_EQ(Get(GL_VERTEX_ARRAY_BINDING), 0);
+  EXPECT_EQ(Get(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+  glActiveTexture(GL_TEXTURE3);
+  EXPECT_EQ(Get(GL_TEXTURE_BINDING_2D), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glDeleteVertexArrays(1, &vao);
+  shader.FreeGLResources();
+  EXPECT_NO_GL_ERROR("scopes");
+}
+
+TEST_F(ScopedBindingsGLTest, TextureIsUnboundOnItsOwnUnitWhenAnotherIsSelected) {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, b_.Texture());
+  {
+    ffglex::ScopedSamplerActivation unit(2);
+    ffglex::Scoped2DTextureBinding texture(a_.Texture());
+    glActiveTexture(GL_TEXTURE0);
+    texture.EndScope();
+    EXPECT_EQ(Get(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << "the selected unit is kept";
+    EXPECT_EQ(Get(GL_TEXTURE_BINDING_2D), GLint(b_.Texture())) << "unit 0 is not the texture's unit";
+  }
+  glActiveTexture(GL_TEXTURE2);
+  EXPECT_EQ(Get(GL_TEXTURE_BINDING_2D), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_NO_GL_ERROR("texture scopes");
+}
+
+}  // namespace
+}  // namespace vyr::test
