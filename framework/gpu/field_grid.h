@@ -1,8 +1,7 @@
 #pragma once
 // The analysis grid: always 480 texels wide, as tall as the host viewport's aspect asks
 // (at least 16). Recomputed every frame from the last viewport the host gave.
-#include <algorithm>
-#include <cmath>
+#include "framework/sizes/frame_sizes.h"
 
 namespace vyr::gpu {
 
@@ -13,10 +12,8 @@ struct FieldGrid {
 
   // A zero-sized viewport counts as 1 x 1.
   static FieldGrid ForViewport(int viewportWidth, int viewportHeight) {
-    double w = std::max(viewportWidth, 1);
-    double h = std::max(viewportHeight, 1);
     FieldGrid grid;
-    grid.height = std::max(16, int(std::lround(kWidth * h / w)));
+    grid.height = sizes::FieldGridHeight(viewportWidth, viewportHeight);
     return grid;
   }
 
