@@ -1,0 +1,44 @@
+#include "host/core/contract_checker.h"
+
+#include "host/core/gl_state_contract.h"
+
+namespace vyr::host {
+
+namespace {
+
+void AppendPrefixed(const std::string& prefix, const std::vector<std::string>& lines, std::vector<std::string>* out) {
+  for (const std::string& line : lines) out->push_back(prefix + line);
+}
+
+}  // namespace
+
+void ContractChecker::Attach() {
+  debugMessages_.Install();
+  DrainGLErrors();
+  debugMessages_.Take();
+}
+
+void ContractChecker::Detach() { debugMessages_.Uninstall(); }
+
+std::vector<std::string> ContractChecker::Run(const std::string& callName, const std::function<void()>& call) {
+  std::vector<std::string> violations;
+  const HostFramebufferState host = CaptureHostFramebufferState();
+  const std::string before = "host before " + callName + ": ";
+  AppendPrefixed(before, CheckGLStateContract(host), &violations);
+  AppendPrefixed(before, DrainGLErrors(), &violations);
+  debugMessages_.Take();
+
+  call();
+
+  const std::string after = callName + ": ";
+  AppendPrefixed(after, CheckGLStateContract(host), &violations);
+  // The debug message names the failing GL call; glGetError only its code, so it is shown
+  // only when the context gave no message.
+  const std::vector<std::string> errors = DrainGLErrors();
+  const std::vector<std::string> messages = debugMessages_.Take();
+  AppendPrefixed(after + "GL error: ", messages.empty() ? errors : messages, &violations);
+  violationCount_ += violations.size();
+  return violations;
+}
+
+}  // namespace vyr::host

@@ -1,0 +1,126 @@
+#include "host/core/frame_host.h"
+
+#include <GL/glew.h>
+
+#include <cstring>
+
+namespace vyr::host {
+
+namespace {
+
+void FlipRows(const void* source, void* destination, int rowBytes, int rows) {
+  const auto* from = static_cast<const uint8_t*>(source);
+  auto* to = static_cast<uint8_t*>(destination);
+  for (int y = 0; y < rows; ++y)
+    std::memcpy(to + static_cast<size_t>(rows - 1 - y) * rowBytes, from + static_cast<size_t>(y) * rowBytes, rowBytes);
+}
+
+GLuint MakeTexture(GLenum internalFormat, int width, int height, GLenum type) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA, type, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+}  // namespace
+
+bool FrameHost::Create(const FrameHostSize& size, std::string* error) {
+  Destroy();
+  size_ = size;
+  if (size_.inputHardwareWidth == 0) size_.inputHardwareWidth = size_.inputWidth;
+  if (size_.inputHardwareHeight == 0) size_.inputHardwareHeight = size_.inputHeight;
+  if (size_.inputWidth < 1 || size_.inputHeight < 1 || size_.outputWidth < 1 || size_.outputHeight < 1 ||
+      size_.inputHardwareWidth < size_.inputWidth || size_.inputHardwareHeight < size_.inputHeight) {
+    *error = "frame sizes must be positive (and the allocated input at least the input)";
+    return false;
+  }
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  if (size_.inputHardwareWidth > maxSize || size_.inputHardwareHeight > maxSize || size_.outputWidth > maxSize ||
+      size_.outputHeight > maxSize) {
+    *error = "frame size above the GL limit of " + std::to_string(maxSize);
+    return false;
+  }
+  inputTexture_ = MakeTexture(GL_RGBA8, size_.inputHardwareWidth, size_.inputHardwareHeight, GL_UNSIGNED_BYTE);
+  outputTexture_ = MakeTexture(GL_RGBA16F, size_.outputWidth, size_.outputHeight, GL_FLOAT);
+  glGenFramebuffers(1, &outputFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture_, 0);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    *error = "the output framebuffer is incomplete";
+    Destroy();
+    return false;
+  }
+  // Padding of a larger allocation starts transparent, not undefined.
+  if (size_.inputHardwareWidth != size_.inputWidth || size_.inputHardwareHeight != size_.inputHeight) {
+    std::vector<uint8_t> zeros(static_cast<size_t>(size_.inputHardwareWidth) * size_.inputHardwareHeight * 4, 0);
+    glBindTexture(GL_TEXTURE_2D, inputTexture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size_.inputHardwareWidth, size_.inputHardwareHeight, GL_RGBA,
+                    GL_UNSIGNED_BYTE, zeros.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  return true;
+}
+
+void FrameHost::Destroy() {
+  if (outputFramebuffer_) glDeleteFramebuffers(1, &outputFramebuffer_);
+  if (outputTexture_) glDeleteTextures(1, &outputTexture_);
+  if (inputTexture_) glDeleteTextures(1, &inputTexture_);
+  outputFramebuffer_ = outputTexture_ = inputTexture_ = 0;
+}
+
+void FrameHost::UploadInput(const std::vector<uint8_t>& rgba) {
+  const int rowBytes = size_.inputWidth * 4;
+  std::vector<uint8_t> bottomUp(static_cast<size_t>(rowBytes) * size_.inputHeight);
+  FlipRows(rgba.data(), bottomUp.data(), rowBytes, size_.inputHeight);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, inputTexture_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size_.inputWidth, size_.inputHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                  bottomUp.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+FFGLTextureStruct FrameHost::InputTexture() const {
+  FFGLTextureStruct texture{};
+  texture.Width = static_cast<uint32_t>(size_.inputWidth);
+  texture.Height = static_cast<uint32_t>(size_.inputHeight);
+  texture.HardwareWidth = static_cast<uint32_t>(size_.inputHardwareWidth);
+  texture.HardwareHeight = static_cast<uint32_t>(size_.inputHardwareHeight);
+  texture.Handle = inputTexture_;
+  return texture;
+}
+
+FFGLViewportStruct FrameHost::OutputViewport() const {
+  return FFGLViewportStruct{0, 0, static_cast<uint32_t>(size_.outputWidth), static_cast<uint32_t>(size_.outputHeight)};
+}
+
+void FrameHost::BindOutput() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer_);
+  glViewport(0, 0, size_.outputWidth, size_.outputHeight);
+}
+
+void FrameHost::ClearOutput() const {
+  BindOutput();
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void FrameHost::ReadOutput(std::vector<float>* rgba) const {
+  const int rowBytes = size_.outputWidth * 4 * static_cast<int>(sizeof(float));
+  std::vector<float> bottomUp(static_cast<size_t>(size_.outputWidth) * size_.outputHeight * 4);
+  BindOutput();
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, size_.outputWidth, size_.outputHeight, GL_RGBA, GL_FLOAT, bottomUp.data());
+  rgba->resize(bottomUp.size());
+  FlipRows(bottomUp.data(), rgba->data(), rowBytes, size_.outputHeight);
+}
+
+}  // namespace vyr::host

@@ -1,0 +1,61 @@
+#pragma once
+// The host side of one plugin frame: a host-owned input texture and the host's output
+// framebuffer. Pixel buffers are RGBA, premultiplied, top row first (as images are stored);
+// GL rows run bottom-up, so uploads and readbacks flip. Needs a current context; every
+// method leaves the state contract's default state behind.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/FFGL.h"
+
+namespace vyr::host {
+
+struct FrameHostSize {
+  int inputWidth = 0;
+  int inputHeight = 0;
+  // Allocated size of the input texture, at least the input size; 0 means the same. A
+  // larger one makes plugins scale their uvs by maxUV, as real hosts may.
+  int inputHardwareWidth = 0;
+  int inputHardwareHeight = 0;
+  int outputWidth = 0;
+  int outputHeight = 0;
+};
+
+class FrameHost {
+ public:
+  FrameHost() = default;
+  FrameHost(const FrameHost&) = delete;
+  FrameHost& operator=(const FrameHost&) = delete;
+
+  // Input: RGBA8 with linear filtering and no mipmaps, so the texture is complete. Output:
+  // RGBA16F, so a plugin's out-of-range or non-finite colours stay visible to the checks.
+  bool Create(const FrameHostSize& size, std::string* error);
+  // Releases the GL objects (context current). The destructor does not touch GL.
+  void Destroy();
+
+  const FrameHostSize& size() const { return size_; }
+
+  // `rgba` holds inputWidth x inputHeight pixels.
+  void UploadInput(const std::vector<uint8_t>& rgba);
+  FFGLTextureStruct InputTexture() const;
+
+  uint32_t OutputFramebuffer() const { return outputFramebuffer_; }
+  uint32_t OutputTexture() const { return outputTexture_; }
+  FFGLViewportStruct OutputViewport() const;
+  // What a host does right before a GL plugin call: binds its framebuffer (draw and read)
+  // and sets the viewport to the output.
+  void BindOutput() const;
+  // Clears the output to transparent black.
+  void ClearOutput() const;
+  // Reads the output as floats (outputWidth x outputHeight x 4); leaves the output bound.
+  void ReadOutput(std::vector<float>* rgba) const;
+
+ private:
+  FrameHostSize size_;
+  uint32_t inputTexture_ = 0;
+  uint32_t outputTexture_ = 0;
+  uint32_t outputFramebuffer_ = 0;
+};
+
+}  // namespace vyr::host
