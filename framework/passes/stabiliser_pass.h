@@ -1,0 +1,24 @@
+#pragma once
+// Common run of the two mask stabilisers: the frame's value on unit 0, the pair's newest
+// member on unit 1 (`prevTex`), drawn into the pair's other member with `amin` and the
+// pair's `warm`; then the pair flips and steps its warm-up.
+#include <GL/glew.h>
+
+#include "framework/gpu/ping_pong_pair.h"
+#include "framework/passes/pass_unit.h"
+#include "kit/ffglex/FFGLScreenQuad.h"
+
+namespace vyr::passes {
+
+class StabiliserPass : public PassUnit {
+ public:
+  void Run(const ffglex::FFGLScreenQuad& quad, GLuint current, gpu::PingPongPair& pair, float amin);
+
+ protected:
+  explicit StabiliserPass(const char* currentSampler) : currentSampler_(currentSampler) {}
+
+ private:
+  const char* currentSampler_;
+};
+
+}  // namespace vyr::passes
