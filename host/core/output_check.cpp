@@ -25,6 +25,11 @@ std::string Line(const Fault& fault, const char* what, const std::vector<float>&
   return text.str();
 }
 
+uint8_t Byte(float v) {
+  const float clamped = std::isfinite(v) ? std::fmin(std::fmax(v, 0.0f), 1.0f) : 0.0f;
+  return static_cast<uint8_t>(std::lround(clamped * 255.0f));
+}
+
 void Count(Fault* fault, size_t pixel) {
   if (fault->count++ == 0) fault->firstPixel = pixel;
 }
@@ -50,9 +55,16 @@ std::vector<std::string> CheckPluginOutput(const std::vector<float>& rgba, int w
 
 std::vector<uint8_t> ToRGBA8(const std::vector<float>& rgba) {
   std::vector<uint8_t> bytes(rgba.size());
-  for (size_t i = 0; i < rgba.size(); ++i) {
-    const float v = std::isfinite(rgba[i]) ? std::fmin(std::fmax(rgba[i], 0.0f), 1.0f) : 0.0f;
-    bytes[i] = static_cast<uint8_t>(std::lround(v * 255.0f));
+  for (size_t i = 0; i < rgba.size(); ++i) bytes[i] = Byte(rgba[i]);
+  return bytes;
+}
+
+std::vector<uint8_t> ToStraightRGBA8(const std::vector<float>& rgba) {
+  std::vector<uint8_t> bytes(rgba.size());
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const float a = std::isfinite(rgba[i + 3]) ? std::fmin(std::fmax(rgba[i + 3], 0.0f), 1.0f) : 0.0f;
+    for (size_t c = 0; c < 3; ++c) bytes[i + c] = a > 0.0f ? Byte(rgba[i + c] / a) : 0;
+    bytes[i + 3] = Byte(a);
   }
   return bytes;
 }

@@ -11,7 +11,9 @@ namespace vyr::host {
 // "2 pixels not finite, ..."); empty when the frame is premultiplied and finite.
 std::vector<std::string> CheckPluginOutput(const std::vector<float>& rgba, int width, int height);
 
-// Clamped to 0..1 and rounded; non-finite values become 0.
+// Premultiplied bytes, clamped to 0..1 and rounded; non-finite values become 0.
 std::vector<uint8_t> ToRGBA8(const std::vector<float>& rgba);
+// Straight-colour bytes (rgb / a where a > 0, else black), as PNG files hold them.
+std::vector<uint8_t> ToStraightRGBA8(const std::vector<float>& rgba);
 
 }  // namespace vyr::host
