@@ -1,0 +1,22 @@
+// The binary's only two exports. Compiled into each plugin binary itself (not into the kit
+// library), so that hiding every library symbol at link time leaves exactly these visible.
+#include <new>
+
+#include "kit/FFGL.h"
+#include "kit/FFGLDispatcher.h"
+#include "kit/FFGLLog.h"
+
+FFGL_EXPORT FFMixed FFGL_CALL plugMain(uint32_t functionCode, FFMixed inputValue, FFInstanceID instanceID) {
+  try {
+    return ffgl::ProcessDispatcher().Call(functionCode, inputValue, instanceID);
+  } catch (const std::bad_alloc&) {
+    // Out of memory while constructing: the host gets the failure code, not an unwind
+    // through its own frames.
+    FFMixed failed;
+    failed.PointerValue = nullptr;
+    failed.UIntValue = FF_FAIL;
+    return failed;
+  }
+}
+
+FFGL_EXPORT void FFGL_CALL SetLogCallback(LogCallbackFunction callback) { ffgl::StoreLogCallback(callback); }

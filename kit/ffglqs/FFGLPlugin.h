@@ -1,0 +1,72 @@
+#pragma once
+// The quick-start plugin: parameters declared in the constructor, one main program built
+// from a generated fragment header and the plugin's fragment code, and a frame routine that
+// advances the host-uniform clock, sends the host uniforms and every parameter to the main
+// program and calls the plugin's hooks. Construction makes no GL call.
+#include <memory>
+#include <string>
+
+#include "kit/FFGLPlugin.h"
+#include "kit/ffglex/FFGLScreenQuad.h"
+#include "kit/ffglex/FFGLShader.h"
+#include "kit/ffglqs/FFGLHostClock.h"
+#include "kit/ffglqs/FFGLParams.h"
+
+namespace ffglqs {
+
+class Plugin : public CFFGLPlugin {
+ public:
+  ~Plugin() override = default;
+
+  // Compiles the main program, creates the screen quad and calls Init; on any failure
+  // releases what was made (DeInitGL, which runs Clean) and fails. The viewport is stored
+  // only after Init succeeded.
+  FFResult InitGL(const FFGLViewportStruct& viewport) override;
+  // Releases the main program and the quad, then calls Clean.
+  FFResult DeInitGL() override;
+  // Clock update, main program bound, host uniforms and parameters sent, Update, Render,
+  // triggers reset, program unbound. Returns Render's result.
+  FFResult ProcessOpenGL(ProcessOpenGLStruct& frame) override;
+
+  // Host uniforms (time, deltaTime, frame, resolution = viewport size, bpm, phase) and one
+  // float uniform per parameter, by name; for any program built by BuildFragmentSource.
+  void SendDefaultUniforms(ffglex::FFGLShader& shader) const;
+  void SendParams(ffglex::FFGLShader& shader) const;
+
+  // Fragment header + input declarations + one "uniform float <name>;" per parameter +
+  // `code`: exactly how the main program's fragment text is built.
+  std::string BuildFragmentSource(const std::string& code) const;
+  virtual const char* GetVertexShaderCode() const = 0;
+
+  const HostUniformClock& GetHostUniformClock() const { return hostClock_; }
+  const std::string& GetFragmentShader() const { return fragmentShaderCode_; }
+
+ protected:
+  Plugin();
+
+  // Per-instance GL setup after the main program and quad exist; FF_FAIL fails the
+  // instantiation.
+  virtual FFResult Init() { return FF_SUCCESS; }
+  virtual void Update() {}
+  virtual FFResult Render(const ProcessOpenGLStruct& frame) = 0;
+  // Releases every GL object Init or Render made; runs on de-instantiation and after a
+  // failed instantiation, so it must cope with a partial Init.
+  virtual void Clean() {}
+
+  // Appends a parameter; the host sees parameters in the order they were added.
+  void AddParam(std::shared_ptr<Param> param) { AddParamObject(std::move(param)); }
+  void SetFragmentShader(std::string code) { fragmentShaderCode_ = std::move(code); }
+  // Declarations between the header and the parameter uniforms (the effect's inputs).
+  virtual const char* GetInputDeclarations() const = 0;
+
+  ffglex::FFGLShader& GetShader() { return shader_; }
+  ffglex::FFGLScreenQuad& GetScreenQuad() { return quad_; }
+
+ private:
+  std::string fragmentShaderCode_;
+  ffglex::FFGLShader shader_;
+  ffglex::FFGLScreenQuad quad_;
+  HostUniformClock hostClock_;
+};
+
+}  // namespace ffglqs
