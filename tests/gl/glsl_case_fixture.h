@@ -1,0 +1,76 @@
+#pragma once
+// Fixture for running library GLSL one case per fragment: a test look composed exactly like the
+// plugin's main program (kit prologue, defines, safe-math library, rewritten common library,
+// look, wrapper main), drawn into an RGBA32F row with one pixel per case.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/support/gl_test.h"
+#include "tests/support/glsl_runner.h"
+
+namespace vyr::test {
+
+// Up to three vec4 arguments of one case, seen by the body as a, b and c.
+struct GlslCase {
+  Rgba a{};
+  Rgba b{};
+  Rgba c{};
+};
+
+class GlslCaseGLTest : public GLTest {
+ protected:
+  static constexpr int kCaseUnit = 13;  // no framework texture uses it
+
+  // Runs `body` (statements writing fragColor) once per case; `declarations` go before main.
+  std::vector<Rgba> Eval(const std::string& body, const std::vector<GlslCase>& cases,
+                         const std::string& declarations = "") {
+    FloatImage args(static_cast<int>(cases.size()), 3);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      args.Set(static_cast<int>(i), 0, cases[i].a);
+      args.Set(static_cast<int>(i), 1, cases[i].b);
+      args.Set(static_cast<int>(i), 2, cases[i].c);
+    }
+    runner.SetTexture("caseIn", kCaseUnit, args);
+    std::string look = "uniform sampler2D caseIn;\n" + declarations +
+                       "void main() {\n"
+                       "  int caseX = int(gl_FragCoord.x);\n"
+                       "  vec4 a = texelFetch(caseIn, ivec2(caseX, 0), 0);\n"
+                       "  vec4 b = texelFetch(caseIn, ivec2(caseX, 1), 0);\n"
+                       "  vec4 c = texelFetch(caseIn, ivec2(caseX, 2), 0);\n" +
+                       body + "\n}\n";
+    compose::ComposeFeatures features;
+    features.relief = true;
+    std::vector<Rgba> out(cases.size(), Rgba{NAN, NAN, NAN, NAN});
+    if (!runner.Build(MainProgramSource(look, features, LumiveilParameterNames()))) {
+      ADD_FAILURE() << runner.Log();
+      return out;
+    }
+    FloatImage image = runner.Run(static_cast<int>(cases.size()), 1);
+    EXPECT_NO_GL_ERROR("case draw");
+    for (size_t i = 0; i < cases.size(); ++i) out[i] = image.At(static_cast<int>(i), 0);
+    return out;
+  }
+
+  static bool Finite(const Rgba& v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(v[3]);
+  }
+
+  // Each channel within tol of the reference, relative above magnitude 1.
+  static ::testing::AssertionResult Near(const Rgba& got, const Rgba& want, float tol) {
+    for (int i = 0; i < 4; ++i) {
+      float limit = tol * std::fmax(1.0f, std::fabs(want[i]));
+      if (!(std::fabs(got[i] - want[i]) <= limit)) {
+        return ::testing::AssertionFailure()
+               << "channel " << i << ": got (" << got[0] << ", " << got[1] << ", " << got[2] << ", "
+               << got[3] << "), want (" << want[0] << ", " << want[1] << ", " << want[2] << ", "
+               << want[3] << "), tolerance " << tol;
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  GlslRunner runner;
+};
+
+}  // namespace vyr::test

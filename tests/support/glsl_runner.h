@@ -1,0 +1,85 @@
+#pragma once
+// Runs GLSL on the headless test context: builds a fragment program from composed text,
+// binds float-texture inputs and uniforms, draws into an RGBA32F target and reads it back.
+// Needs the context of vyr::test::GLTest to be current. Leaves GL state as it found it.
+#include <GL/glew.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/compose/effect_composition.h"
+
+namespace vyr::test {
+
+using Rgba = std::array<float, 4>;
+
+// Four floats per texel, rows from the bottom (GL order).
+struct FloatImage {
+  int width = 0;
+  int height = 0;
+  std::vector<float> rgba;
+
+  FloatImage() = default;
+  FloatImage(int w, int h, Rgba fill = {0, 0, 0, 0});
+  Rgba At(int x, int y) const;
+  void Set(int x, int y, Rgba value);
+};
+
+// Packs one case per texel, in a row of cases.size() texels.
+FloatImage CaseRow(const std::vector<Rgba>& cases);
+
+// The parameter names of the light-body plugin, in host order (look's ten, framework's fifteen).
+const std::vector<std::string>& LumiveilParameterNames();
+
+// What the kit puts in front of a composed text: GLSL 410 core header with fragColor and the
+// host uniforms, the effect inputs (i_uv, inputTexture) and one float uniform per parameter.
+std::string KitFragmentPrologue(const std::vector<std::string>& parameterNames);
+
+// Full main / memory program of `look` as the plugin builds it, with the framework's libraries.
+std::string MainProgramSource(std::string_view look, const compose::ComposeFeatures& features,
+                              const std::vector<std::string>& parameterNames);
+std::string MemoryProgramSource(std::string_view look, const std::vector<std::string>& parameterNames);
+
+// Runs the reference GLSL front end over a fragment shader text; false with its log on error.
+bool ValidateFragmentWithGlslang(const std::string& source, std::string* log);
+
+class GlslRunner {
+ public:
+  GlslRunner() = default;
+  ~GlslRunner();
+  GlslRunner(const GlslRunner&) = delete;
+  GlslRunner& operator=(const GlslRunner&) = delete;
+
+  // Compiles with the effect's vertex stage (i_uv = quad uv * maxUV); false with a log.
+  bool Build(const std::string& fragmentSource);
+  const std::string& Log() const { return log_; }
+
+  // RGBA32F texture on `unit`, clamped to the edge; linear or nearest filtering.
+  void SetTexture(const std::string& sampler, int unit, const FloatImage& image, bool linear = false);
+  void SetFloat(const std::string& name, float v) { floats_[name] = {v}; }
+  void SetVec2(const std::string& name, float x, float y) { floats_[name] = {x, y}; }
+  void SetVec4(const std::string& name, Rgba v) { floats_[name] = {v[0], v[1], v[2], v[3]}; }
+  void SetInt(const std::string& name, int v) { ints_[name] = v; }
+
+  // Draws every pixel of a width x height target once. Unless set, maxUV is (1, 1) and
+  // resolution the target size.
+  FloatImage Run(int width, int height);
+
+ private:
+  struct Texture {
+    GLuint name = 0;
+    int unit = 0;
+  };
+  void ApplyUniforms(int width, int height);
+
+  GLuint program_ = 0;
+  std::string log_;
+  std::map<std::string, Texture> textures_;
+  std::map<std::string, std::vector<float>> floats_;
+  std::map<std::string, int> ints_;
+};
+
+}  // namespace vyr::test
