@@ -1,0 +1,18 @@
+#include "framework/passes/inertia_pass.h"
+
+#include "framework/gpu/full_screen_pass.h"
+#include "glsl/kInertiaFS.h"
+
+namespace vyr::passes {
+
+bool InertiaPass::Init() { return CompileWith(glsl::kInertiaFS); }
+
+void InertiaPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint physField, const gpu::RenderTarget& target,
+                      float aspYX) {
+  gpu::FullScreenPass pass(target, shader_);
+  pass.BindInput(0, "physTex", physField);
+  shader_.Set("aspYX", aspYX);
+  pass.Draw(quad);
+}
+
+}  // namespace vyr::passes
