@@ -1,0 +1,97 @@
+#include "framework/fx_base.h"
+
+#include <algorithm>
+
+#include "framework/compose/effect_composition.h"
+#include "framework/glsl/program_libraries.h"
+
+namespace {
+
+using ffglqs::ParamOption;
+using ffglqs::ParamRange;
+
+constexpr int kLastMaterialRow = 9;
+
+std::string WithSpaces(std::string name) {
+  std::replace(name.begin(), name.end(), '_', ' ');
+  return name;
+}
+
+}  // namespace
+
+FXBase::FXBase() = default;
+
+FXBase::~FXBase() = default;
+
+void FXBase::EnableState(float memoryScale, int memoryPasses) {
+  state_.on = true;
+  state_.scale = memoryScale;
+  state_.passes = memoryPasses;
+}
+
+void FXBase::EnablePre(float preScale, double preBudget, int cellsWidth, int cellsHeight) {
+  pre_.on = true;
+  pre_.scale = preScale;
+  pre_.budget = preBudget;
+  pre_.cellsWidth = cellsWidth;
+  pre_.cellsHeight = cellsHeight;
+}
+
+void FXBase::EnableHistory(int echoFrames, float echoScale, float echoInterval) {
+  history_.frames = std::clamp(echoFrames, 1, 4);
+  history_.scale = echoScale;
+  history_.interval = echoInterval;
+}
+
+void FXBase::SetupEffect(const std::string& lookSource, bool reliefRequest, int lookMaterial, int maskKind) {
+  DeclareFrameworkParams(reliefRequest, maskKind);
+  lookMaterial_ = std::clamp(lookMaterial, 0, kLastMaterialRow);
+
+  vyr::compose::ComposeFeatures features;
+  features.relief = reliefRequest;
+  features.motionParameters = motionEnabled_;
+  features.memory = state_.on;
+  features.pre = pre_.on;
+  vyr::compose::ComposedPrograms programs =
+      vyr::compose::ComposePrograms(lookSource, features, vyr::glsl::FrameworkLibraries());
+  SetFragmentShader(std::move(programs.main));
+  memoryText_ = std::move(programs.memory);
+  preText_ = std::move(programs.pre);
+  genericInertia_ = programs.genericInertia;
+}
+
+void FXBase::DeclareFrameworkParams(bool reliefRequest, int maskKind) {
+  // A look with its own "Motion_Sens" does its own motion: no framework motion at all.
+  motionEnabled_ = FindParam("Motion_Sens") == nullptr;
+  if (motionEnabled_) {
+    AddParam(std::make_shared<ParamOption>("Motion_Mode", std::vector<std::string>{"No Motion", "Motion"}, 0));
+    AddParam(std::make_shared<ParamRange>("Motion", 0.0f, 1.0f, 1.0f));
+    AddParam(std::make_shared<ParamRange>("Motion_Sens", 0.0f, 1.0f, 0.6f));
+    AddParam(std::make_shared<ParamRange>("Motion_Decay", 0.0f, 0.99f, 0.92f));
+  }
+  if (reliefRequest) AddParam(std::make_shared<ParamRange>("Studio_3D", 0.0f, 1.0f, 0.0f));
+  AddParam(std::make_shared<ParamRange>("Debris", 0.0f, 1.0f, 0.35f));
+  AddParam(std::make_shared<ParamRange>("Collide", 0.0f, 1.0f, 1.0f));
+  AddParam(std::make_shared<ParamRange>("Ground", 0.0f, 1.0f, 1.0f));
+  AddParam(std::make_shared<ParamOption>(
+      "Material",
+      std::vector<std::string>{"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire",
+                               "Light", "Sparks", "Sand Dust", "Digital"},
+      0));
+  AddParam(std::make_shared<ParamRange>("Edge_Smooth", 0.0f, 1.0f, 0.8f));
+  AddParam(std::make_shared<ParamRange>("Inertia", 0.0f, 2.0f, 1.0f));
+  AddParam(std::make_shared<ParamOption>("Scope", std::vector<std::string>{"Full Frame", "Person"},
+                                         maskKind == vyr::kMaskFullFrame ? 0 : 1));
+  AddParam(std::make_shared<ParamOption>("Mask_Source", std::vector<std::string>{"Alpha (VyrAlpha)", "Luma Key"},
+                                         maskKind == vyr::kMaskFromLumaKey ? 1 : 0));
+  AddParam(std::make_shared<ParamRange>("Luma_Key", 0.0f, 1.0f, 0.12f));
+  AddParam(std::make_shared<ParamOption>("Render_Scale", std::vector<std::string>{"Auto", "Full", "75%", "50%"}, 0));
+
+  // Display names are set quietly: the host reads them with the list, no event needed.
+  for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, WithSpaces(GetParam(i)->GetName()), false);
+}
+
+float FXBase::GetParamValue(const std::string& name) const {
+  const ffglqs::Param* param = FindParam(name);
+  return param ? param->GetValue() : 0.0f;
+}

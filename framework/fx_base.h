@@ -1,0 +1,101 @@
+#pragma once
+// FXBase: the framework every look derives from. A look's constructor sets the settings
+// (EnableState / EnablePre / EnableHistory), declares its own parameters and calls
+// SetupEffect last, which declares the framework's parameters and composes the effect's
+// program texts. Construction makes no GL call; the frame pipeline owns every GL object
+// from Init until Clean.
+#include <memory>
+#include <string>
+
+#include "framework/frame_clock.h"
+#include "kit/ffglqs/FFGLEffect.h"
+
+namespace vyr {
+
+class FramePipeline;
+
+// The effect memory (the look's fxState into a persistent texture).
+struct StateSettings {
+  bool on = false;
+  float scale = 1.0f;  // memory size over the host viewport size, per axis
+  int passes = 1;      // memory passes per frame
+};
+
+// The pre-pass (the look's fxPre into a smaller texture).
+struct PreSettings {
+  bool on = false;
+  float scale = 0.5f;         // pre size over the render size, per axis
+  double budget = 1036800.0;  // most texels (1440 x 720)
+  int cellsWidth = 0;         // above 0: the pre-pass has exactly cellsWidth x cellsHeight
+  int cellsHeight = 0;
+};
+
+// Past input frames handed to the main program, newest first.
+struct HistorySettings {
+  int frames = 0;           // 0 (off) or 1 to 4
+  float scale = 0.5f;       // echo size over the host viewport size, per axis
+  float interval = 0.1f;    // seconds between captures
+};
+
+// What "Mask kind" in SetupEffect means: where the person comes from.
+enum MaskKind : int { kMaskFromAlpha = 0, kMaskFromLumaKey = 1, kMaskFullFrame = 2 };
+
+}  // namespace vyr
+
+class FXBase : public ffglqs::Effect {
+ public:
+  ~FXBase() override;
+
+  const vyr::StateSettings& GetStateSettings() const { return state_; }
+  const vyr::PreSettings& GetPreSettings() const { return pre_; }
+  const vyr::HistorySettings& GetHistorySettings() const { return history_; }
+
+  // Recorded by SetupEffect.
+  int GetLookMaterial() const { return lookMaterial_; }       // 0 to 9: the row "Auto" selects
+  bool IsMotionEnabled() const { return motionEnabled_; }     // framework motion parameters declared
+  bool IsGenericInertiaOn() const { return genericInertia_; }  // FX_GENERIC_INERTIA of the main text
+  const std::string& GetMemoryText() const { return memoryText_; }  // empty when the memory is off
+  const std::string& GetPreText() const { return preText_; }        // empty when the pre-pass is off
+
+  // The current value of the parameter with exactly this name; 0 when there is none (so an
+  // undeclared "Studio_3D" or "Motion_Mode" reads as off).
+  float GetParamValue(const std::string& name) const;
+
+  vyr::FrameClock& GetFrameClock() { return frameClock_; }
+
+ protected:
+  FXBase();
+
+  // Settings a look sets in its constructor, before SetupEffect.
+  void EnableState(float memoryScale, int memoryPasses);
+  void EnablePre(float preScale = 0.5f, double preBudget = 1036800.0, int cellsWidth = 0, int cellsHeight = 0);
+  // echoFrames is kept within 1 to 4.
+  void EnableHistory(int echoFrames, float echoScale = 0.5f, float echoInterval = 0.1f);
+
+  // The last call of a look's constructor: declares the framework parameters after the
+  // look's, gives every parameter its display name and composes the program texts. The
+  // look material is clamped to 0..9; mask kind only picks the "Scope" and "Mask_Source"
+  // defaults.
+  void SetupEffect(const std::string& lookSource, bool reliefRequest, int lookMaterial, int maskKind);
+
+  // Hooks for looks, empty here. Called by the frame: right before and right after the
+  // main program's draw, and once after the analysis passes with the host viewport back.
+  virtual void BeforeMainDraw() {}
+  virtual void AfterMainDraw() {}
+  virtual void AfterAnalysis() {}
+
+ private:
+  friend class vyr::FramePipeline;
+
+  void DeclareFrameworkParams(bool reliefRequest, int maskKind);
+
+  vyr::StateSettings state_;
+  vyr::PreSettings pre_;
+  vyr::HistorySettings history_;
+  int lookMaterial_ = 0;
+  bool motionEnabled_ = false;
+  bool genericInertia_ = false;
+  std::string memoryText_;
+  std::string preText_;
+  vyr::FrameClock frameClock_;
+};
