@@ -2,6 +2,7 @@
 # Runs a Windows program under wine, in a wine prefix inside the build folder and with an
 # X server of its own (wine has no headless path to an OpenGL core context).
 # Usage: run-in-wine.sh BUILD_DIR LOG_FILE PROGRAM.exe [ARGS...]
+# ARGS that are absolute Unix paths reach the program as Windows paths.
 # The program's output goes to LOG_FILE (a pipe would be held open by wine's background
 # processes); the exit code is the program's, 124 when it ran out of time.
 set -euo pipefail
@@ -65,8 +66,14 @@ if [[ ! -f $ready_mark ]]; then
   echo "wine prefix made in $(($(date +%s) - start)) s"
 fi
 
+arguments=()
+for argument in "$@"; do
+  if [[ $argument == /* ]]; then argument=$(winepath -w "$argument"); fi
+  arguments+=("$argument")
+done
+
 # Mesa reports exactly what the product may use: OpenGL 4.1 core, GLSL 4.10.
 status=0
 MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410 \
-  timeout "$time_limit" wine "$program" "$@" >"$log_file" 2>&1 || status=$?
+  timeout "$time_limit" wine "$program" "${arguments[@]}" >"$log_file" 2>&1 || status=$?
 exit $status
