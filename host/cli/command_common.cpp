@@ -1,0 +1,72 @@
+#include "host/cli/command_common.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "host/cli/exit_codes.h"
+
+namespace vyr::host::cli {
+
+std::string DefaultPluginPath() { return VYR_DEFAULT_PLUGIN; }
+
+std::set<std::string> CommonValueOptions() {
+  return {"plugin", "rate", "start", "bpm", "bar-phase", "set", "ramp", "per-bar"};
+}
+
+std::set<std::string> CommonFlags() { return {"wall-clock", "strict", "quiet"}; }
+
+HostClock Timeline::ClockAt(int frame) const {
+  HostClock clock;
+  clock.seconds = start + frame / rate;
+  clock.bpm = static_cast<float>(bpm);
+  const double bars = barPhase + clock.seconds * bpm / 240.0;  // four beats to the bar
+  clock.barPhase = static_cast<float>(bars - std::floor(bars));
+  return clock;
+}
+
+long Timeline::BarAt(int frame) const {
+  return static_cast<long>(std::floor(barPhase + (start + frame / rate) * bpm / 240.0));
+}
+
+bool ParseTimeline(const Arguments& args, Timeline* timeline, std::string* error) {
+  if (!args.Double("rate", 30.0, &timeline->rate, error) || !args.Double("start", 0.0, &timeline->start, error) ||
+      !args.Double("bpm", 120.0, &timeline->bpm, error) || !args.Double("bar-phase", 0.0, &timeline->barPhase, error))
+    return false;
+  if (timeline->rate <= 0.0 || timeline->rate > 1000.0) {
+    *error = "--rate needs frames per second above 0 (up to 1000)";
+    return false;
+  }
+  if (timeline->bpm <= 0.0 || timeline->bpm > 1000.0) {
+    *error = "--bpm needs a tempo above 0 (up to 1000)";
+    return false;
+  }
+  return true;
+}
+
+bool ParseAutomations(const Arguments& args, const std::vector<ParameterInfo>& table, std::vector<Automation>* out,
+                      std::string* error) {
+  const std::pair<const char*, Automation::Kind> kinds[] = {
+      {"set", Automation::Kind::kConstant}, {"ramp", Automation::Kind::kRamp}, {"per-bar", Automation::Kind::kPerBar}};
+  for (const auto& [option, kind] : kinds) {
+    for (const std::string& text : args.Values(option)) {
+      Automation automation;
+      if (!ParseAutomation(table, kind, text, &automation, error)) return false;
+      out->push_back(automation);
+    }
+  }
+  return true;
+}
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "vyr-host: %s\n", message.c_str());
+  return code;
+}
+
+int FinishSession(PluginSession* session, bool strict, bool quiet) {
+  session->Close();
+  const ViolationLog& log = session->violations();
+  if (!quiet || log.total() > 0) std::fprintf(stderr, "%s\n", log.Summary().c_str());
+  return strict && log.total() > 0 ? kExitViolations : kExitOk;
+}
+
+}  // namespace vyr::host::cli

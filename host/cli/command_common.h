@@ -1,0 +1,43 @@
+#pragma once
+// What render, sheet and bench share: the plugin, the host clock and parameter options.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/cli/arguments.h"
+#include "host/cli/parameter_values.h"
+#include "host/cli/plugin_session.h"
+
+namespace vyr::host::cli {
+
+// The plugin built next to this host, passed in at build time.
+std::string DefaultPluginPath();
+
+// Option names every driving command accepts (plugin, clock, tempo, parameters, checks).
+std::set<std::string> CommonValueOptions();
+std::set<std::string> CommonFlags();
+
+struct Timeline {
+  double rate = 30.0;       // frames per second
+  double start = 0.0;       // host seconds at frame 0
+  double bpm = 120.0;
+  double barPhase = 0.0;    // bar position at frame 0
+  // Host time frame / rate (plus start), with the bar phase that tempo gives.
+  HostClock ClockAt(int frame) const;
+  long BarAt(int frame) const;
+};
+
+bool ParseTimeline(const Arguments& args, Timeline* timeline, std::string* error);
+
+// --set, --ramp and --per-bar in the order given; errors are parameter errors.
+bool ParseAutomations(const Arguments& args, const std::vector<ParameterInfo>& table, std::vector<Automation>* out,
+                      std::string* error);
+
+// Prints "vyr-host: <message>" to stderr and returns `code`.
+int Fail(int code, const std::string& message);
+
+// Closes the session, prints the contract summary (unless quiet and clean) and turns
+// violations into the strict exit code.
+int FinishSession(PluginSession* session, bool strict, bool quiet);
+
+}  // namespace vyr::host::cli
