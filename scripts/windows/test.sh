@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows plugin DLL and the Windows host test program, then runs the host
-# checks in a Windows process under wine. Exit code: the test program's.
+# Builds the Windows plugin DLL and the host tests as a Windows program, then runs them in
+# a Windows process under wine. Exit code: the test program's.
 # Usage: test.sh [BUILD_DIR]   (default: build-win in the repository)
 set -euo pipefail
 
@@ -9,13 +9,15 @@ build_dir=$(mkdir -p "${1:-$repo/build-win}" && cd "${1:-$repo/build-win}" && pw
 
 "$repo/scripts/windows/build.sh" "$build_dir"
 
-program=$build_dir/cmake/host/wintest/vyr_wintest.exe
-dll=$build_dir/cmake/plugin/VyrLumiveil.dll
-log=$build_dir/wintest.log
+# The host tests find the plugin DLLs next to them, in the folder they run from.
+test_dir=$build_dir/cmake/tests/windows
+log=$build_dir/host-tests.log
+export FX_DEMO_CLOCK=1
 
 start=$(date +%s)
 status=0
-"$repo/scripts/windows/run-in-wine.sh" "$build_dir" "$log" "$program" "$dll" || status=$?
+(cd "$test_dir" && "$repo/scripts/windows/run-in-wine.sh" "$build_dir" "$log" "$test_dir/vyr_host_tests.exe" \
+  --gtest_brief=1) || status=$?
 cat "$log"
-echo "Windows host checks: exit code $status after $(($(date +%s) - start)) s under wine"
+echo "Windows host tests: exit code $status after $(($(date +%s) - start)) s under wine"
 exit $status
