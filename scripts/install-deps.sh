@@ -11,9 +11,13 @@ packages=(
   libpng-dev
   ffmpeg
 )
-if [[ "${WITH_WINDOWS:-0}" == 1 ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth dpkg-dev)
-fi
+# The Windows DLL: cross compiler, GLEW and GoogleTest sources (scripts/windows), and wine
+# with an X server to run it; wine loads the X and GL libraries below at run time.
+packages+=(
+  g++-mingw-w64-x86-64-posix dpkg-dev googletest
+  wine wine64 xvfb xauth
+  libgl1 libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1 libxfixes3
+)
 
 missing=()
 for p in "${packages[@]}"; do
