@@ -61,11 +61,6 @@ inline float SmoothStep(float e0, float e1, float x) {
 // What a GL_RGBA8 target stores for a value (round to nearest).
 inline float StoreUnorm8(float v) { return std::round(std::clamp(v, 0.0f, 1.0f) * 255.0f) / 255.0f; }
 
-// The per-frame decay factor the passes receive: the 60 fps factor raised to 60 * dt.
-inline float DecayPerFrame(float motionDecay, float dt) {
-  return float(std::pow(std::clamp(double(motionDecay), 0.0, 0.999), 60.0 * double(dt)));
-}
-
 struct MotionUniforms {
   float maxU = 1, maxV = 1;
   float sens = 0.6f;
