@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows plugin DLL and the host tests as a Windows program, then runs them in
-# a Windows process under wine. Exit code: the test program's.
+# Builds the Windows plugin DLL and the Windows test program (host tests and platform
+# tests), then runs it in a Windows process under wine. Exit code: the test program's.
 # Usage: test.sh [BUILD_DIR]   (default: build-win in the repository)
 set -euo pipefail
 
@@ -9,15 +9,15 @@ build_dir=$(mkdir -p "${1:-$repo/build-win}" && cd "${1:-$repo/build-win}" && pw
 
 "$repo/scripts/windows/build.sh" "$build_dir"
 
-# The host tests find the plugin DLLs next to them, in the folder they run from.
+# The tests find the plugin DLLs next to them, in the folder they run from.
 test_dir=$build_dir/cmake/tests/windows
-log=$build_dir/host-tests.log
+log=$build_dir/windows-tests.log
 export FX_DEMO_CLOCK=1
 
 start=$(date +%s)
 status=0
-(cd "$test_dir" && "$repo/scripts/windows/run-in-wine.sh" "$build_dir" "$log" "$test_dir/vyr_host_tests.exe" \
+(cd "$test_dir" && "$repo/scripts/windows/run-in-wine.sh" "$build_dir" "$log" "$test_dir/vyr_windows_tests.exe" \
   --gtest_brief=1) || status=$?
 cat "$log"
-echo "Windows host tests: exit code $status after $(($(date +%s) - start)) s under wine"
+echo "Windows tests: exit code $status after $(($(date +%s) - start)) s under wine"
 exit $status
