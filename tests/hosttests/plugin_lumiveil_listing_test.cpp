@@ -1,6 +1,5 @@
 // The built VyrLumiveil binary as a host that scans plugins sees it: identity, capabilities
 // and the twenty-five parameters, all without a GL context.
-#include <EGL/egl.h>
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "host/core/plugin_driver.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST_F(PluginLumiveilListing, ListingMakesNoGLCall) {
       {
         PluginDriver scanner;
         std::string error;
-        if (eglGetCurrentContext() != EGL_NO_CONTEXT || glCreateProgram != nullptr) std::exit(2);
+        if (vyr::platform::CurrentGLContext() != nullptr || glCreateProgram != nullptr) std::exit(2);
         if (!scanner.Load(VYRLUMIVEIL_PATH, &error)) std::exit(3);
         vyr::host::PluginIdentity identity;
         vyr::host::PluginExtendedInfo extended;
@@ -188,7 +188,7 @@ TEST_F(PluginLumiveilListing, ListingMakesNoGLCall) {
         ok = ok && scanner.GetParameterTable(&table, &error) && table.size() == 25;
         for (uint32_t i = 0; i < table.size(); ++i) scanner.ParameterDisplayText(i, nullptr);
         ok = ok && scanner.Deinitialise();
-        if (eglGetCurrentContext() != EGL_NO_CONTEXT || glCreateProgram != nullptr) std::exit(4);
+        if (vyr::platform::CurrentGLContext() != nullptr || glCreateProgram != nullptr) std::exit(4);
         std::exit(ok ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
