@@ -1,7 +1,6 @@
 #include <GL/glew.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdio>
 
 #include "host/cli/command_common.h"
@@ -20,7 +19,8 @@ constexpr int kInputLoop = 4;
 
 struct Run {
   std::string name;
-  double msPerFrame = 0.0;
+  double pluginMs = 0.0;  // per frame
+  double copyMs = 0.0;
 };
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -69,53 +69,47 @@ int RunBench(const std::vector<std::string>& args) {
   if (const int code = session.StartGL(size, &error)) return Fail(code, error);
   CopyPass copy;
   if (!copy.Create(&error)) return Fail(kExitGL, error);
-  const FrameHost& host = session.frameHost();
-  const FFGLTextureStruct inputTexture = host.InputTexture();
+  const FFGLTextureStruct inputTexture = session.frameHost().InputTexture();
 
-  // Uploads stay outside the timed span: both sides receive the same texture.
-  auto upload = [&](int frame) { session.UploadInput(inputs[static_cast<size_t>(frame) % inputs.size()]); };
-  auto timeFrames = [&](const std::function<bool(int)>& drawFrame, double* msPerFrame) {
-    double total = 0.0;
-    for (int frame = 0; frame < warmup + frames; ++frame) {
-      upload(frame);
-      glFinish();
-      const auto start = std::chrono::steady_clock::now();
-      if (!drawFrame(frame)) return false;
-      glFinish();
-      if (frame >= warmup) total += Milliseconds(std::chrono::steady_clock::now() - start);
-    }
-    *msPerFrame = total / frames;
-    return true;
-  };
-
-  Run copyRun{"copy pass"};
-  timeFrames([&](int) { host.BindOutput(); copy.Draw(inputTexture); return true; }, &copyRun.msPerFrame);
-
-  std::vector<std::pair<std::string, std::vector<Automation>>> sets = {{"plugin, default parameters", {}}};
+  // Uploads stay outside the timed spans: both sides read the same texture. The copy pass
+  // and the plugin alternate frame by frame, so a change in machine load hits both alike.
+  std::vector<std::pair<std::string, std::vector<Automation>>> sets = {{"default parameters", {}}};
   if (!automations.empty()) {
-    std::string name = "plugin,";
+    std::string name;
     for (const char* option : {"set", "ramp", "per-bar"})
-      for (const std::string& text : options.Values(option)) name += " " + text;
+      for (const std::string& text : options.Values(option)) name += (name.empty() ? "" : " ") + text;
     sets.push_back({name, automations});
   }
-  std::vector<Run> pluginRuns;
+  std::vector<Run> runs;
   for (const auto& [name, values] : sets) {
     if (const int code = session.Instantiate(ParameterValuesAt(session.parameters(), values, 0.0, timeline.BarAt(0)), &error))
       return Fail(code, error);
     Run run{name};
-    int failedFrame = -1;
-    const bool ok = timeFrames([&](int frame) {
-      if (session.SetParameters(ParameterValuesAt(session.parameters(), values, static_cast<double>(frame) / (warmup + frames),
-                                                  timeline.BarAt(frame)), &error) != kExitOk) return false;
+    for (int frame = 0; frame < warmup + frames; ++frame) {
+      session.UploadInput(inputs[static_cast<size_t>(frame) % inputs.size()]);
+      const std::vector<float> frameValues = ParameterValuesAt(
+          session.parameters(), values, static_cast<double>(frame) / (warmup + frames - 1 > 0 ? warmup + frames - 1 : 1),
+          timeline.BarAt(frame));
+      if (const int code = session.SetParameters(frameValues, &error)) return Fail(code, error);
+      glFinish();
+      auto start = std::chrono::steady_clock::now();
+      session.frameHost().BindOutput();
+      copy.Draw(inputTexture);
+      glFinish();
+      const double copyMs = Milliseconds(std::chrono::steady_clock::now() - start);
+      start = std::chrono::steady_clock::now();
       // Warm-up frames run with every check; timed frames only draw.
-      const bool ok = frame < warmup ? session.ProcessFrame(frame, timeline.ClockAt(frame), {}, nullptr, &error) == kExitOk
-                                     : session.ProcessFrameUnchecked(timeline.ClockAt(frame));
-      if (!ok) failedFrame = frame;
-      return ok;
-    }, &run.msPerFrame);
-    if (!ok) return Fail(failedFrame >= 0 ? kExitPlugin : kExitParameter,
-                         error.empty() ? "the plugin failed frame " + std::to_string(failedFrame) : error);
-    pluginRuns.push_back(run);
+      const bool ok = frame < warmup
+                          ? session.ProcessFrame(frame, timeline.ClockAt(frame), {}, nullptr, &error) == kExitOk
+                          : session.ProcessFrameUnchecked(timeline.ClockAt(frame));
+      glFinish();
+      const double pluginMs = Milliseconds(std::chrono::steady_clock::now() - start);
+      if (!ok) return Fail(kExitPlugin, error.empty() ? "the plugin failed frame " + std::to_string(frame) : error);
+      if (frame < warmup) continue;
+      run.copyMs += copyMs / frames;
+      run.pluginMs += pluginMs / frames;
+    }
+    runs.push_back(run);
     session.Deinstantiate();
   }
   copy.Destroy();
@@ -123,10 +117,10 @@ int RunBench(const std::vector<std::string>& args) {
   std::printf("bench: %s at %dx%d, %d frames after %d warm-up, glFinish timing\n", session.identity().name.c_str(), width,
               height, frames, warmup);
   std::printf("gl: %s\n", session.GLDescription().c_str());
-  std::printf("%-40s %10.2f ms/frame\n", copyRun.name.c_str(), copyRun.msPerFrame);
-  for (const Run& run : pluginRuns)
-    std::printf("%-40s %10.2f ms/frame   ratio %.1f\n", run.name.c_str(), run.msPerFrame,
-                copyRun.msPerFrame > 0.0 ? run.msPerFrame / copyRun.msPerFrame : 0.0);
+  std::printf("%-36s %16s %14s %8s\n", "parameters", "plugin ms/frame", "copy ms/frame", "ratio");
+  for (const Run& run : runs)
+    std::printf("%-36s %16.2f %14.2f %8.1f\n", run.name.c_str(), run.pluginMs, run.copyMs,
+                run.copyMs > 0.0 ? run.pluginMs / run.copyMs : 0.0);
   std::fflush(stdout);
   return FinishSession(&session, strict, quiet);
 }

@@ -1,5 +1,7 @@
 #include "host/core/contract_checker.h"
 
+#include <GL/glew.h>
+
 #include "host/core/gl_state_contract.h"
 
 namespace vyr::host {
@@ -31,7 +33,16 @@ std::vector<std::string> ContractChecker::Run(const std::string& callName, const
   call();
 
   const std::string after = callName + ": ";
-  AppendPrefixed(after, CheckGLStateContract(host), &violations);
+  const std::vector<std::string> broken = CheckGLStateContract(host);
+  AppendPrefixed(after, broken, &violations);
+  // Put the state back, so a fault is blamed on the call that made it and not again on
+  // the next one.
+  if (!broken.empty()) {
+    ResetGLStateToContract();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, host.drawFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, host.readFramebuffer);
+    glViewport(host.viewport[0], host.viewport[1], host.viewport[2], host.viewport[3]);
+  }
   // The debug message names the failing GL call; glGetError only its code, so it is shown
   // only when the context gave no message.
   const std::vector<std::string> errors = DrainGLErrors();

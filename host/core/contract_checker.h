@@ -20,6 +20,7 @@ class ContractChecker {
 
   // Runs `call` and returns its violations, each prefixed with "<callName>: ". A broken
   // rule found before the call is the host's own fault and says so ("host before ...").
+  // State a call broke is put back afterwards (contract values, host framebuffer, viewport).
   std::vector<std::string> Run(const std::string& callName, const std::function<void()>& call);
 
   // Every violation reported by Run since Attach.

@@ -105,6 +105,22 @@ TEST_F(HostContractCheckerGLTest, EachBrokenRuleIsReported) {
   glDeleteTextures(1, &texture);
 }
 
+TEST_F(HostContractCheckerGLTest, StateBrokenByACallIsPutBackForTheNextOne) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  EXPECT_FALSE(checker_.Run("ProcessFrame", [&] {
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(1, 2, 3, 4);
+  }).empty());
+  const auto next = checker_.Run("ProcessFrame", [] {});
+  EXPECT_TRUE(next.empty()) << next.front();
+  EXPECT_EQ(host::CaptureHostFramebufferState().drawFramebuffer, frame_.OutputFramebuffer());
+  glDeleteTextures(1, &texture);
+}
+
 TEST_F(HostContractCheckerGLTest, BadHostStateBeforeTheCallIsTheHostsFault) {
   glEnable(GL_BLEND);
   auto violations = checker_.Run("ProcessFrame", [] { glDisable(GL_BLEND); });
