@@ -17,8 +17,8 @@
 #include "glsl/kInputStabFS.h"
 #include "glsl/kMaskFS.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
-#include "tests/gl/gpu_test_support.h"
 #include "tests/gl/mask_reference.h"
+#include "tests/gl/motion_pass_fixture.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/glsl_runner.h"
 
@@ -42,63 +42,7 @@ CpuImage Performer(int w, int h, int seed) {
   return image;
 }
 
-CpuImage Constant(int w, int h, Texel t) {
-  CpuImage image(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) image.Put(x, y, t);
-  return image;
-}
-
-CpuImage Read(const RenderTarget& target) {
-  return CpuImage(int(target.Width()), int(target.Height()), ReadTarget(target));
-}
-
-// Largest difference over every channel of every texel.
-float MaxDifference(const CpuImage& a, const CpuImage& b) {
-  float worst = 0;
-  for (size_t i = 0; i < a.texels.size(); ++i) worst = std::max(worst, std::fabs(a.texels[i] - b.texels[i]));
-  return worst;
-}
-
-class MaskPassesGLTest : public GLTest {
- protected:
-  void SetUp() override {
-    GLTest::SetUp();
-    ASSERT_TRUE(quad_.Initialise());
-  }
-  void TearDown() override {
-    for (RenderTarget* t : owned_) t->Destroy();
-    for (PingPongPair* p : ownedPairs_) p->Destroy();
-    quad_.Release();
-    GLTest::TearDown();
-  }
-
-  RenderTarget& Target(int w, int h, GLenum format) {
-    targets_.emplace_back(new RenderTarget);
-    RenderTarget& t = *targets_.back();
-    EXPECT_TRUE(t.Create(uint32_t(w), uint32_t(h), format));
-    owned_.push_back(&t);
-    return t;
-  }
-  RenderTarget& Upload(const CpuImage& image, GLenum format) {
-    RenderTarget& t = Target(image.width, image.height, format);
-    UploadTarget(t, image.texels);
-    return t;
-  }
-  PingPongPair& Pair(int w, int h, GLenum format) {
-    pairs_.emplace_back(new PingPongPair);
-    PingPongPair& p = *pairs_.back();
-    EXPECT_TRUE(p.Create(uint32_t(w), uint32_t(h), format));
-    ownedPairs_.push_back(&p);
-    return p;
-  }
-
-  ffglex::FFGLScreenQuad quad_;
-  std::vector<std::unique_ptr<RenderTarget>> targets_;
-  std::vector<std::unique_ptr<PingPongPair>> pairs_;
-  std::vector<RenderTarget*> owned_;
-  std::vector<PingPongPair*> ownedPairs_;
-};
+class MaskPassesGLTest : public FieldPassGLTest {};
 
 struct MaskCase {
   const char* name;
@@ -246,7 +190,7 @@ TEST_F(MaskPassesGLTest, FullFrameChainIsOneEverywhereWithLumaInAlpha) {
 
 TEST_F(MaskPassesGLTest, FieldStabiliserFollowsTheReferenceAndWarmsUpOnTheThirdPass) {
   const int w = 8, h = 4;
-  PingPongPair& pair = Pair(w, h, GL_RGBA16F);
+  PingPongPair& pair = Pair(Constant(w, h, {}), GL_RGBA16F);
   passes::FieldStabiliserPass stab;
   ASSERT_TRUE(stab.Init());
   const float amin = passes::FieldStabiliserAmin(0.8f, 1.0f / 60.0f);
@@ -281,9 +225,8 @@ TEST_F(MaskPassesGLTest, FieldStabiliserKeepsTheFrameRateIndependentShare) {
   passes::FieldStabiliserPass stab;
   ASSERT_TRUE(stab.Init());
   for (const RateCase& c : cases) {
-    PingPongPair& pair = Pair(4, 4, GL_RGBA16F);
+    PingPongPair& pair = Pair(Constant(4, 4, {0.5f, 0.5f, 0.5f, 0.5f}), GL_RGBA16F);
     pair.warmUp = 0;
-    UploadTarget(pair.Current(), Constant(4, 4, {0.5f, 0.5f, 0.5f, 0.5f}).texels);
     RenderTarget& current = Upload(Constant(4, 4, {0.55f, 0.55f, 0.55f, 0.55f}), GL_RGBA16F);
     stab.Run(quad_, current.Texture(), pair, passes::FieldStabiliserAmin(0.8f, c.dt));
     // 0.05 is below the 0.06 where the change starts to be followed faster.
@@ -295,7 +238,7 @@ TEST_F(MaskPassesGLTest, FieldStabiliserKeepsTheFrameRateIndependentShare) {
 
 TEST_F(MaskPassesGLTest, InputStabiliserFollowsTheReferenceOverFrames) {
   const int w = 16, h = 8;
-  PingPongPair& pair = Pair(w, h, GL_RGBA8);
+  PingPongPair& pair = Pair(Constant(w, h, {}), GL_RGBA8);
   passes::InputStabiliserPass stab;
   ASSERT_TRUE(stab.Init());
   const float amin = passes::InputStabiliserAmin(0.8f, 1.0f / 60.0f);
@@ -316,10 +259,9 @@ TEST_F(MaskPassesGLTest, InputStabiliserFollowsTheReferenceOverFrames) {
 }
 
 TEST_F(MaskPassesGLTest, InputStabiliserTakesColourFromThePreviousFrameWhereNearlyTransparent) {
-  PingPongPair& pair = Pair(4, 4, GL_RGBA8);
-  pair.warmUp = 0;
   // Previous: opaque red-ish; current: almost transparent green.
-  UploadTarget(pair.Current(), Constant(4, 4, {0.8f, 0.2f, 0.0f, 1.0f}).texels);
+  PingPongPair& pair = Pair(Constant(4, 4, {0.8f, 0.2f, 0.0f, 1.0f}), GL_RGBA8);
+  pair.warmUp = 0;
   RenderTarget& source = Upload(Constant(4, 4, {0.0f, 0.01f, 0.0f, 0.01f}), GL_RGBA32F);
   passes::InputStabiliserPass stab;
   ASSERT_TRUE(stab.Init());
@@ -339,7 +281,7 @@ TEST_F(MaskPassesGLTest, InputStabiliserTakesColourFromThePreviousFrameWhereNear
 TEST_F(MaskPassesGLTest, PassesLeaveTheHostStateAsFound) {
   RenderTarget& host = Target(8, 8, GL_RGBA8);
   RenderTarget& source = Upload(Performer(8, 8, 1), GL_RGBA32F);
-  PingPongPair& pair = Pair(8, 8, GL_RGBA16F);
+  PingPongPair& pair = Pair(Constant(8, 8, {}), GL_RGBA16F);
   glBindFramebuffer(GL_FRAMEBUFFER, host.Framebuffer());
   glViewport(1, 2, 5, 6);
   passes::FieldStabiliserPass stab;
