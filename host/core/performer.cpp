@@ -49,7 +49,7 @@ double AxisDistance(const Part& part, Vec2 p) {
 // Parts in painting order (far side first). Units: frame heights, y up, x from the left.
 std::vector<Part> Pose(double seconds, double aspect) {
   const double walk = 2.0 * kPi * seconds / kPerformerLoopSeconds;
-  const double travel = std::max(0.0, aspect * 0.5 - 0.22);
+  const double travel = std::max(0.0, aspect * 0.5 - 0.32);  // limbs stay inside the frame
   const double centreX = aspect * 0.5 + travel * std::sin(walk);
   const double facing = std::cos(walk) >= 0.0 ? 1.0 : -1.0;
   const double step = 2.0 * kPi * 0.9 * seconds;  // strides per second
