@@ -51,32 +51,18 @@ TEST(EffectComposition, MainTextIsDefinesDeclarationsLibraryThenRewrittenBody) {
   EXPECT_TRUE(programs.genericInertia);
 }
 
-TEST(EffectComposition, MemoryTextKeepsLookCoordinatesAndRenamesItsMain) {
+TEST(EffectComposition, MemoryAndPreTextsKeepLookCoordinatesAndRenameItsMain) {
   auto programs = ComposePrograms(kPlainLook, AllPrograms(), kLibraries);
-  EXPECT_EQ(programs.memory,
-            "#define FX_STATE 1\n"
-            "vec2 fxUV;\n"
-            "vec2 fxUV0;\n"
-            "uniform sampler2D revealField;\n"
-            "float fxSqrt(float x) { return sqrt(max(x, 0.0)); }\n"
-            "// VyrFX common\nfloat lib(float x) { return fxSqrt(x); }\n"
-            "vec4 fxState(vec2 uv) { return texture(stateTex, uv); }\n"
-            "void fxUnusedMainVyr() { fragColor = texture(inputTexture, i_uv) * fxSqrt(0.5); }\n"
-            "\nvoid main() { fragColor = clamp(fxState(i_uv / maxUV), 0.0, 65000.0); }\n");
-}
-
-TEST(EffectComposition, PreTextUsesThePreDefineAndMain) {
-  auto programs = ComposePrograms(kPlainLook, AllPrograms(), kLibraries);
-  EXPECT_EQ(programs.pre,
-            "#define FX_PRE 1\n"
-            "vec2 fxUV;\n"
-            "vec2 fxUV0;\n"
-            "uniform sampler2D revealField;\n"
-            "float fxSqrt(float x) { return sqrt(max(x, 0.0)); }\n"
-            "// VyrFX common\nfloat lib(float x) { return fxSqrt(x); }\n"
-            "vec4 fxState(vec2 uv) { return texture(stateTex, uv); }\n"
-            "void fxUnusedMainVyr() { fragColor = texture(inputTexture, i_uv) * fxSqrt(0.5); }\n"
-            "\nvoid main() { fragColor = clamp(fxPre(i_uv / maxUV), -65000.0, 65000.0); }\n");
+  const std::string afterDefine =
+      "vec2 fxUV;\n"
+      "vec2 fxUV0;\n"
+      "uniform sampler2D revealField;\n"
+      "float fxSqrt(float x) { return sqrt(max(x, 0.0)); }\n"
+      "// VyrFX common\nfloat lib(float x) { return fxSqrt(x); }\n"
+      "vec4 fxState(vec2 uv) { return texture(stateTex, uv); }\n"
+      "void fxUnusedMainVyr() { fragColor = texture(inputTexture, i_uv) * fxSqrt(0.5); }\n";
+  EXPECT_EQ(programs.memory, "#define FX_STATE 1\n" + afterDefine + std::string(kLibraries.memoryMain));
+  EXPECT_EQ(programs.pre, "#define FX_PRE 1\n" + afterDefine + std::string(kLibraries.preMain));
 }
 
 TEST(EffectComposition, MemoryAndPreAreOnlyComposedWhenTurnedOn) {
