@@ -1,0 +1,379 @@
+#include "framework/frame_pipeline.h"
+
+#include <algorithm>
+
+#include "framework/fx_base.h"
+#include "framework/gpu/texture_units.h"
+#include "framework/passes/mask_smoothing.h"
+#include "framework/passes/motion_uniforms.h"
+#include "kit/ffglex/FFGLScopedBindings.h"
+#include "kit/ffglqs/FFGLEffect.h"
+
+namespace vyr {
+
+namespace {
+
+// Binds the main pass's textures straight on their units (it may draw into the host's
+// framebuffer, so no target-bound pass helper fits) and unbinds them when it goes: the
+// extra units first, then units 1 and 0, leaving unit 0 selected.
+class MainPassTextures {
+ public:
+  explicit MainPassTextures(ffglex::FFGLShader& program) : program_(program) {}
+  ~MainPassTextures() {
+    for (unsigned unit = 2; unit < kUnits; ++unit) Unbind(unit);
+    Unbind(gpu::kMaskFieldUnit);
+    Unbind(gpu::kInputTextureUnit);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  MainPassTextures(const MainPassTextures&) = delete;
+  MainPassTextures& operator=(const MainPassTextures&) = delete;
+
+  void BindInput(unsigned unit, const char* sampler, GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    bound_[unit] = true;
+    program_.Set(sampler, int(unit));
+  }
+
+ private:
+  static constexpr unsigned kUnits = 16;
+  void Unbind(unsigned unit) {
+    if (!bound_[unit]) return;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+
+  ffglex::FFGLShader& program_;
+  bool bound_[kUnits] = {};
+};
+
+// The host may leave the scissor test on (the state contract leaves it open). It must not
+// clip the offscreen passes, but it stays the host's rule for the host's own framebuffer.
+class HostScissor {
+ public:
+  HostScissor() : enabled_(glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
+    if (enabled_) glDisable(GL_SCISSOR_TEST);
+  }
+  ~HostScissor() { Restore(); }
+  HostScissor(const HostScissor&) = delete;
+  HostScissor& operator=(const HostScissor&) = delete;
+
+  void Restore() {
+    if (enabled_ && !restored_) glEnable(GL_SCISSOR_TEST);
+    restored_ = true;
+  }
+
+ private:
+  bool enabled_;
+  bool restored_ = false;
+};
+
+}  // namespace
+
+void FramePipeline::KitUniforms::SendTo(ffglex::FFGLShader& program) const {
+  effect_.SendDefaultUniforms(program);
+  effect_.SendParams(program);
+}
+
+FramePipeline::FramePipeline(FXBase& effect) : effect_(effect), kitUniforms_(effect) {}
+
+FFResult FramePipeline::Init() {
+  const std::string vertexShader = effect_.GetVertexShaderCode();
+  const StateSettings& state = effect_.GetStateSettings();
+  const PreSettings& pre = effect_.GetPreSettings();
+  const HistorySettings& history = effect_.GetHistorySettings();
+
+  bool ready = maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
+  if (ready && state.on) {
+    memory_.emplace(passes::EffectMemory::Settings{state.scale, state.passes});
+    ready = memory_->Init(vertexShader, effect_.BuildFragmentSource(effect_.GetMemoryText()));
+  }
+  if (ready && pre.on) {
+    pre_.emplace(passes::PrePass::Settings{pre.scale, pre.budget, {pre.cellsWidth, pre.cellsHeight}});
+    ready = pre_->Init(vertexShader, effect_.BuildFragmentSource(effect_.GetPreText()));
+  }
+  if (ready && history.frames >= 1) {
+    echo_.emplace(passes::EchoHistory::Settings{history.frames, history.scale, history.interval});
+    ready = echo_->Init();
+  }
+  ready = ready && physics_.Init() && inputStabiliser_.Init() && fieldStabiliser_.Init() &&
+          (!effect_.IsGenericInertiaOn() || inertia_.Init());
+  return ready ? FF_SUCCESS : FF_FAIL;
+}
+
+void FramePipeline::Clean() {
+  maskPass_.Clean();
+  fieldBlur_.Clean();
+  motionField_.Clean();
+  physics_.Clean();
+  inputStabiliser_.Clean();
+  fieldStabiliser_.Clean();
+  inertia_.Clean();
+  reveal_.Clean();
+  blit_.Clean();
+  if (memory_) memory_->Clean();
+  if (pre_) pre_->Clean();
+  if (echo_) echo_->Clean();
+  memory_.reset();
+  pre_.reset();
+  echo_.reset();
+
+  fields_.Destroy();
+  stabilised_.Destroy();
+  revealPair_.Destroy();
+  stabilisedSize_ = {};
+  stabiliserActive_ = false;
+  revealActive_ = false;
+  gpu::SharedTargetPool::Release(&scaledTarget_);
+}
+
+void FramePipeline::BeginStage(Stage /*stage*/) {}
+
+void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
+  glViewport(frame.hostViewport[0], frame.hostViewport[1], frame.hostViewport[2], frame.hostViewport[3]);
+}
+
+FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
+  if (hostFrame.numInputTextures < 1 || !hostFrame.inputTextures || !hostFrame.inputTextures[0]) return FF_FAIL;
+  const FFGLTextureStruct& input = *hostFrame.inputTextures[0];
+  FrameValues frame;
+  // A texture without an allocated size has no usable coordinates.
+  if (!ffglqs::GetMaxUV(input, &frame.maxUV[0], &frame.maxUV[1])) return FF_FAIL;
+  frame.hostInput = input.Handle;
+  frame.allocatedWidth = int(input.HardwareWidth);
+  frame.allocatedHeight = int(input.HardwareHeight);
+
+  FrameClock& clock = effect_.GetFrameClock();
+  const FFGLViewportStruct& lastViewport = effect_.GetViewport();
+  frame.grid = gpu::FieldGrid::ForViewport(int(lastViewport.width), int(lastViewport.height));
+  bool rebuilt = false;
+  const bool fieldsReady = fields_.Ensure(frame.grid, effect_.IsMotionEnabled(), effect_.IsGenericInertiaOn(), &rebuilt);
+  if (rebuilt) clock.RestartStep();
+  if (!fieldsReady) return FF_FAIL;
+
+  frame.maskMode = effect_.GetParamValue("Mask_Source");
+  if (effect_.GetParamValue("Scope") < 0.5f) frame.maskMode = 2.0f;
+  frame.lumaKey = effect_.GetParamValue("Luma_Key");
+
+  glGetIntegerv(GL_VIEWPORT, frame.hostViewport);
+  frame.viewport = {frame.hostViewport[2], frame.hostViewport[3]};
+  HostScissor scissor;
+  // The performance log's frame start belongs here, once the host viewport is known.
+
+  frame.renderScale = sizes::RenderScale(effect_.GetParamValue("Render_Scale"), frame.viewport.width,
+                                         frame.viewport.height);
+  frame.renderSize = sizes::RenderSize(frame.viewport.width, frame.viewport.height, frame.renderScale);
+  frame.inertiaPreFilter = sizes::InertiaPreFilterWanted(effect_.IsGenericInertiaOn(), frame.renderSize);
+  frame.previousStep = clock.Step();
+  frame.inputs.inputTexture = frame.hostInput;
+  frame.inputs.maxUV[0] = frame.maxUV[0];
+  frame.inputs.maxUV[1] = frame.maxUV[1];
+  frame.inputs.fieldTexel[0] = frame.grid.TexelX();
+  frame.inputs.fieldTexel[1] = frame.grid.TexelY();
+
+  BeginStage(Stage::kStab);
+  RunStabStage(frame);
+  BeginStage(Stage::kFields);
+  RunFieldsStage(frame);
+  BeginStage(Stage::kHist);
+  RunHistStage(frame);
+  BeginStage(Stage::kPre);
+  RunPreStage(frame);
+  BeginStage(Stage::kState);
+  RunStateStage(frame);
+  BeginStage(Stage::kMain);
+  const MainDestination destination = ChooseMainDestination(frame);
+  if (destination == MainDestination::kHostFramebuffer) scissor.Restore();
+  RunMainStage(frame, destination);
+  BeginStage(Stage::kBlit);
+  RestoreHostViewport(frame);
+  scissor.Restore();
+  RunBlitStage(destination);
+  // Debris draws its pieces over the effect frame into the host's framebuffer here.
+  BeginStage(Stage::kDebris);
+  // The performance report of the frame belongs here, after its last pass.
+  return FF_SUCCESS;
+}
+
+void FramePipeline::RunStabStage(FrameValues& frame) {
+  frame.edgeSmooth = effect_.GetParamValue("Edge_Smooth");
+  const bool revealActive = effect_.IsMotionEnabled() && effect_.GetParamValue("Motion_Mode") > 0.5f &&
+                            effect_.GetParamValue("Motion") > 0.001f;
+  const bool person = effect_.GetParamValue("Scope") >= 0.5f;
+  if (!revealActive && !(person && frame.edgeSmooth > 0.001f)) {
+    stabiliserActive_ = false;
+    revealActive_ = false;
+    return;
+  }
+  // A stabiliser or reveal that starts again has no valid history.
+  if (!stabiliserActive_) {
+    stabilised_.ResetHistory();
+    revealPair_.ResetHistory();
+  }
+  if (revealActive && !revealActive_) revealPair_.ResetHistory();
+  stabiliserActive_ = true;
+  revealActive_ = revealActive;
+
+  if (!EnsureStabilisedPair(frame)) return;
+  const bool revealReady = revealActive && reveal_.Init() && EnsureRevealPair();
+
+  const ffglex::FFGLScreenQuad& quad = effect_.GetScreenQuad();
+  inputStabiliser_.Run(quad, frame.hostInput, stabilised_,
+                       passes::InputStabiliserAmin(frame.edgeSmooth, frame.previousStep));
+  frame.inputs.inputTexture = stabilised_.Current().Texture();
+  if (revealReady) {
+    passes::RevealPass::Uniforms uniforms;
+    uniforms.texel[0] = 1.0f / float(stabilisedSize_.width);
+    uniforms.texel[1] = 1.0f / float(stabilisedSize_.height);
+    uniforms.thr = passes::RevealThreshold(effect_.GetParamValue("Motion_Sens"));
+    uniforms.decay = passes::MotionDecay(effect_.GetParamValue("Motion_Decay"), frame.previousStep);
+    reveal_.Run(quad, stabilised_, revealPair_, uniforms);
+  }
+}
+
+bool FramePipeline::EnsureStabilisedPair(const FrameValues& frame) {
+  const sizes::Size2 size = sizes::StabilisedSize(frame.allocatedWidth, frame.allocatedHeight, frame.renderScale,
+                                                  frame.renderSize);
+  if (size == stabilisedSize_ && stabilised_.Exists()) return true;
+  // The reveal compares stabilised frames, so it follows the pair's size.
+  revealPair_.Destroy();
+  revealPair_.ResetHistory();
+  stabilisedSize_ = size;
+  return stabilised_.Create(uint32_t(size.width), uint32_t(size.height), GL_RGBA8);
+}
+
+bool FramePipeline::EnsureRevealPair() {
+  if (revealPair_.targets[0].Exists()) return true;
+  if (revealPair_.Create(uint32_t(stabilisedSize_.width), uint32_t(stabilisedSize_.height), GL_RGBA8)) return true;
+  revealPair_.ResetHistory();
+  return false;
+}
+
+void FramePipeline::RunFieldsStage(FrameValues& frame) {
+  const ffglex::FFGLScreenQuad& quad = effect_.GetScreenQuad();
+  const GLuint input = frame.inputs.inputTexture;
+
+  passes::MaskPass::Uniforms mask;
+  std::copy(frame.maxUV, frame.maxUV + 2, mask.maxUV);
+  std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, mask.fieldTexel);
+  mask.maskMode = frame.maskMode;
+  mask.lumaKey = frame.lumaKey;
+  maskPass_.Run(quad, input, fields_.maskWorkA, mask);
+  fieldBlur_.Run(quad, fields_.maskWorkA.Texture(), fields_.maskWorkB, frame.grid.TexelX(), 0.0f, 0.0f);
+  fieldBlur_.Run(quad, fields_.maskWorkB.Texture(), fields_.maskWorkA, 0.0f, frame.grid.TexelY(), 1.0f);
+  fieldStabiliser_.Run(quad, fields_.maskWorkA.Texture(), fields_.maskField,
+                       passes::FieldStabiliserAmin(frame.edgeSmooth, frame.previousStep));
+
+  if (effect_.IsMotionEnabled()) {
+    passes::MotionFieldPass::Uniforms motion;
+    std::copy(frame.maxUV, frame.maxUV + 2, motion.maxUV);
+    std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, motion.fieldTexel);
+    motion.sens = effect_.GetParamValue("Motion_Sens");
+    motion.decay = passes::MotionDecay(effect_.GetParamValue("Motion_Decay"), frame.previousStep);
+    motionField_.Run(quad, input, fields_.motionField, motion);
+  }
+
+  // The physics and everything after it use this frame's step; the passes above used the
+  // previous one.
+  const float dt = effect_.GetFrameClock().AdvanceStep(effect_.GetHostTime());
+  passes::PhysicsPass::Uniforms physics;
+  std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, physics.fieldTexel);
+  physics.dt = dt;
+  physics.inertia = effect_.GetParamValue("Inertia");
+  physics_.Run(quad, fields_.maskField.Current().Texture(), fields_.physics, fields_.spring, physics);
+  if (frame.inertiaPreFilter && physics.inertia > 0.0f && fields_.inertia.Exists()) {
+    const float aspYX = float(frame.viewport.height) / float(std::max(frame.viewport.width, 1));
+    inertia_.Run(quad, fields_.physics.Current().Texture(), fields_.inertia, aspYX);
+  }
+
+  RestoreHostViewport(frame);
+  effect_.AfterAnalysis();
+
+  frame.inputs.maskField = fields_.maskField.Current().Texture();
+  frame.inputs.motionField = effect_.IsMotionEnabled() ? fields_.motionField.Current().Texture() : 0;
+  frame.inputs.physField = fields_.physics.Current().Texture();
+  // Once per frame, before the first program that reads it.
+  frame.inputs.beatClock = effect_.GetFrameClock().AdvanceBeat(effect_.GetBarPhase());
+}
+
+void FramePipeline::RunHistStage(const FrameValues& frame) {
+  if (!echo_) return;
+  std::optional<float> delay;
+  if (const ffglqs::Param* param = effect_.FindParam("Delay")) delay = param->GetValue();
+  echo_->Run(effect_.GetScreenQuad(), frame.viewport, effect_.GetHostTime(), delay, frame.inputs.inputTexture,
+             frame.maxUV);
+}
+
+void FramePipeline::RunPreStage(FrameValues& frame) {
+  if (!pre_) return;
+  pre_->Run(effect_.GetScreenQuad(), frame.renderSize, kitUniforms_, frame.inputs);
+  frame.inputs.preTex = pre_->Texture();
+  frame.inputs.preTexel[0] = pre_->TexelX();
+  frame.inputs.preTexel[1] = pre_->TexelY();
+}
+
+void FramePipeline::RunStateStage(const FrameValues& frame) {
+  if (!memory_) return;
+  memory_->Run(effect_.GetScreenQuad(), frame.viewport, effect_.GetHostTime(), kitUniforms_, frame.inputs);
+}
+
+FramePipeline::MainDestination FramePipeline::ChooseMainDestination(const FrameValues& frame) {
+  // The debris effect frame comes first once debris exists: when it runs, the main pass
+  // draws into it at the render size and the debris stage composites it into the output.
+  if (sizes::IsReducedScale(frame.renderScale) && blit_.EnsureReady() &&
+      gpu::SharedTargetPool::Acquire(&scaledTarget_, uint32_t(frame.renderSize.width),
+                                     uint32_t(frame.renderSize.height))) {
+    return MainDestination::kScaledTarget;
+  }
+  // Also when the blit or the scaled target is missing: full size into the host's framebuffer.
+  return MainDestination::kHostFramebuffer;
+}
+
+void FramePipeline::RunMainStage(const FrameValues& frame, MainDestination destination) {
+  if (destination == MainDestination::kHostFramebuffer) {
+    DrawMainPass(frame, destination);
+    return;
+  }
+  // Leaving the scope rebinds the host's framebuffers.
+  ffglex::ScopedFBOBinding target(scaledTarget_->target.Framebuffer());
+  glViewport(0, 0, frame.renderSize.width, frame.renderSize.height);
+  GLfloat clearColour[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+  DrawMainPass(frame, destination);
+}
+
+void FramePipeline::DrawMainPass(const FrameValues& frame, MainDestination destination) {
+  ffglex::FFGLShader& program = effect_.GetShader();
+  ffglex::ScopedShaderBinding use(program.GetGLID());
+  MainPassTextures textures(program);
+  const bool offscreen = destination != MainDestination::kHostFramebuffer;
+  const float renderSize[2] = {float(frame.renderSize.width), float(frame.renderSize.height)};
+  passes::BindEffectInputs(textures, program, frame.inputs, offscreen ? renderSize : nullptr);
+  if (effect_.IsGenericInertiaOn()) {
+    if (frame.inertiaPreFilter) textures.BindInput(gpu::kInertiaFieldUnit, "inertiaField", fields_.inertia.Texture());
+    program.Set("fxInertiaPre", frame.inertiaPreFilter ? 1.0f : 0.0f);
+  }
+  if (effect_.IsMotionEnabled() && revealPair_.Current().Exists()) {
+    textures.BindInput(gpu::kRevealFieldUnit, "revealField", revealPair_.Current().Texture());
+  }
+  if (echo_) echo_->BindForMain(textures, program, effect_.GetHostTime());
+  if (memory_) memory_->BindForMain(textures, program);
+  if (pre_ && pre_->HasSize()) {
+    textures.BindInput(gpu::kPreTexUnit, "preTex", pre_->Texture());
+    program.Set("preTexel", pre_->TexelX(), pre_->TexelY());
+  }
+
+  effect_.BeforeMainDraw();
+  effect_.GetScreenQuad().Draw();
+  effect_.AfterMainDraw();
+}
+
+void FramePipeline::RunBlitStage(MainDestination destination) {
+  if (destination != MainDestination::kScaledTarget) return;
+  blit_.Run(effect_.GetScreenQuad(), scaledTarget_->target.Texture());
+}
+
+}  // namespace vyr
