@@ -32,6 +32,32 @@ inline void UploadTarget(const gpu::RenderTarget& target, const std::vector<floa
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// After a pass run with `hostFramebuffer` bound and `viewport` set: both framebuffer bindings
+// and the viewport are back, program 0, unit 0 selected, no vertex array, and units 0 to
+// inputUnits - 1 hold no 2D texture.
+inline void ExpectStateAfterPass(GLuint hostFramebuffer, const GLint (&viewport)[4], unsigned inputUnits) {
+  GLint value = -1;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &value);
+  EXPECT_EQ(value, GLint(hostFramebuffer));
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &value);
+  EXPECT_EQ(value, GLint(hostFramebuffer));
+  GLint now[4] = {};
+  glGetIntegerv(GL_VIEWPORT, now);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(now[i], viewport[i]) << "viewport component " << i;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+  EXPECT_EQ(value, 0);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
+  EXPECT_EQ(value, 0);
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+  EXPECT_EQ(value, GL_TEXTURE0);
+  for (unsigned unit = 0; unit < inputUnits; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(value, 0) << "unit " << unit;
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
 // A second context, current while this object lives; the previous one is current again after.
 class SecondGLContext {
  public:

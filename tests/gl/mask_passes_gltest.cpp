@@ -268,9 +268,10 @@ TEST_F(MaskPassesGLTest, InputStabiliserTakesColourFromThePreviousFrameWhereNear
   stab.Run(quad_, source.Texture(), pair, passes::InputStabiliserAmin(0.8f, 1.0f / 60.0f));
   stab.Clean();
   // |0.01 - 1| is above 0.45: the alpha drop is taken at once, in the previous colour.
+  CpuImage out = Read(pair.Current());
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
-      Texel t = Read(pair.Current()).At(x, y);
+      Texel t = out.At(x, y);
       EXPECT_NEAR(t.a, 0.01f, 0.5f / 255.0f);  // 8-bit storage
       EXPECT_NEAR(t.r, StoreUnorm8(0.8f * 0.01f), 0.5f / 255.0f);
       EXPECT_NEAR(t.g, StoreUnorm8(0.2f * 0.01f), 0.5f / 255.0f);
@@ -287,29 +288,7 @@ TEST_F(MaskPassesGLTest, PassesLeaveTheHostStateAsFound) {
   passes::FieldStabiliserPass stab;
   ASSERT_TRUE(stab.Init());
   stab.Run(quad_, source.Texture(), pair, 0.5f);
-  GLint value = -1;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &value);
-  EXPECT_EQ(value, GLint(host.Framebuffer()));
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &value);
-  EXPECT_EQ(value, GLint(host.Framebuffer()));
-  GLint viewport[4] = {};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  EXPECT_EQ(viewport[0], 1);
-  EXPECT_EQ(viewport[1], 2);
-  EXPECT_EQ(viewport[2], 5);
-  EXPECT_EQ(viewport[3], 6);
-  glGetIntegerv(GL_CURRENT_PROGRAM, &value);
-  EXPECT_EQ(value, 0);
-  glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
-  EXPECT_EQ(value, GL_TEXTURE0);
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
-  EXPECT_EQ(value, 0);
-  for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1}) {
-    glActiveTexture(unit);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
-    EXPECT_EQ(value, 0) << "unit " << unit - GL_TEXTURE0;
-  }
-  glActiveTexture(GL_TEXTURE0);
+  ExpectStateAfterPass(host.Framebuffer(), {1, 2, 5, 6}, 2);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   stab.Clean();
   EXPECT_NO_GL_ERROR("state check");
