@@ -19,6 +19,12 @@ void RenameFirstMain(std::string& text, std::string_view newName) {
   if (pos != std::string::npos) text.replace(pos, kLookMain.size(), newName);
 }
 
+// The piece after the look starts a new line only if the look ends one; a look whose last
+// line is a comment without a line break would otherwise swallow the memory or pre main.
+void EndWithLineBreak(std::string& text) {
+  if (!text.empty() && text.back() != '\n') text.push_back('\n');
+}
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   std::string out;
   out.reserve(text.size());
@@ -37,6 +43,7 @@ std::string ComposeSideText(std::string_view lookSource, std::string_view define
                             std::string_view sideMain, const ProgramLibraries& libraries) {
   std::string look(lookSource);
   RenameFirstMain(look, kUnusedMainName);
+  EndWithLineBreak(look);
 
   std::string body;
   body.reserve(libraries.common.size() + look.size() + sideMain.size());
@@ -79,6 +86,7 @@ std::string LookBodyText(std::string_view lookSource) {
   std::string text(lookSource);
   RenameFirstMain(text, kMainBodyName);
   ReplaceAll(text, "i_uv", "fxUV");
+  EndWithLineBreak(text);
   return text;
 }
 

@@ -46,7 +46,8 @@ std::string_view MainDeclarations();
 std::string_view ShortDeclarations();
 
 // The look renamed for the main program: first "void main()" -> "void fxMainVyr()", then every
-// "i_uv" -> "fxUV" (plain substring, also inside identifiers and comments).
+// "i_uv" -> "fxUV" (plain substring, also inside identifiers and comments). Like the memory
+// and pre copies, it ends with a line break (one is added when the look lacks it).
 std::string LookBodyText(std::string_view lookSource);
 
 std::string ComposeMainText(std::string_view lookSource, const ComposeFeatures& features,

@@ -153,6 +153,21 @@ TEST(EffectComposition, OnlyTheFirstExactMainIsRenamed) {
             std::string::npos);
 }
 
+// Without the added line break the memory main would land inside the look's last comment.
+TEST(EffectComposition, LookEndingWithoutLineBreakStillEndsItsLine) {
+  const char look[] =
+      "vec4 fxState(vec2 uv) { return vec4(uv, 0.0, 1.0); }\n"
+      "void main() { fragColor = vec4(1.0); }\n"
+      "// end";
+  ComposeFeatures features;
+  features.memory = true;
+  auto programs = ComposePrograms(look, features, kLibraries);
+  EXPECT_NE(programs.main.find("// end\n\nvoid main() { fxUV = i_uv;"), std::string::npos);
+  const std::string memoryTail = "// end\n" + std::string(kLibraries.memoryMain);
+  ASSERT_GE(programs.memory.size(), memoryTail.size());
+  EXPECT_EQ(programs.memory.substr(programs.memory.size() - memoryTail.size()), memoryTail);
+}
+
 TEST(EffectComposition, LookWithoutExactMainKeepsItsMain) {
   auto programs = ComposePrograms("void main(void) {}\n", ComposeFeatures{}, kLibraries);
   EXPECT_NE(programs.main.find("void main(void) {}\n"), std::string::npos);
