@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/compose/effect_composition.h"
+#include "framework/frame_pipeline.h"
 #include "framework/glsl/program_libraries.h"
 
 namespace {
@@ -19,7 +20,8 @@ std::string WithSpaces(std::string name) {
 
 }  // namespace
 
-FXBase::FXBase() = default;
+// The pipeline keeps a reference only; it touches the effect from Init on.
+FXBase::FXBase() : pipeline_(std::make_unique<vyr::FramePipeline>(*this)) {}
 
 FXBase::~FXBase() = default;
 
@@ -90,6 +92,12 @@ void FXBase::DeclareFrameworkParams(bool reliefRequest, int maskKind) {
   // Display names are set quietly: the host reads them with the list, no event needed.
   for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, WithSpaces(GetParam(i)->GetName()), false);
 }
+
+FFResult FXBase::Init() { return pipeline_->Init(); }
+
+FFResult FXBase::Render(const ProcessOpenGLStruct& frame) { return pipeline_->Render(frame); }
+
+void FXBase::Clean() { pipeline_->Clean(); }
 
 float FXBase::GetParamValue(const std::string& name) const {
   const ffglqs::Param* param = FindParam(name);

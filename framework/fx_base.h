@@ -78,6 +78,11 @@ class FXBase : public ffglqs::Effect {
   // defaults.
   void SetupEffect(const std::string& lookSource, bool reliefRequest, int lookMaterial, int maskKind);
 
+  // The kit's GL hooks, handed to the frame pipeline.
+  FFResult Init() override;
+  FFResult Render(const ProcessOpenGLStruct& frame) override;
+  void Clean() override;
+
   // Hooks for looks, empty here. Called by the frame: right before and right after the
   // main program's draw, and once after the analysis passes with the host viewport back.
   virtual void BeforeMainDraw() {}
@@ -98,4 +103,5 @@ class FXBase : public ffglqs::Effect {
   std::string memoryText_;
   std::string preText_;
   vyr::FrameClock frameClock_;
+  std::unique_ptr<vyr::FramePipeline> pipeline_;
 };
