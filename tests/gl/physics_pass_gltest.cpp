@@ -293,27 +293,7 @@ TEST_F(PhysicsPassGLTest, LeavesTheHostStateAsFound) {
   u.fieldTexel[0] = 1.0f / float(kW);
   u.fieldTexel[1] = 1.0f / float(kH);
   pass_.Run(quad_, field.Texture(), *physics_, *spring_, u);
-  GLint value = -1;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &value);
-  EXPECT_EQ(value, GLint(host.Framebuffer()));
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &value);
-  EXPECT_EQ(value, GLint(host.Framebuffer()));
-  GLint viewport[4] = {};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  EXPECT_EQ(viewport[0], 1);
-  EXPECT_EQ(viewport[1], 2);
-  EXPECT_EQ(viewport[2], 5);
-  EXPECT_EQ(viewport[3], 6);
-  glGetIntegerv(GL_CURRENT_PROGRAM, &value);
-  EXPECT_EQ(value, 0);
-  glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
-  EXPECT_EQ(value, GL_TEXTURE0);
-  for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2}) {
-    glActiveTexture(unit);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
-    EXPECT_EQ(value, 0) << "unit " << unit - GL_TEXTURE0;
-  }
-  glActiveTexture(GL_TEXTURE0);
+  ExpectStateAfterPass(host.Framebuffer(), {1, 2, 5, 6}, 3);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   EXPECT_NO_GL_ERROR("state check");
 }
