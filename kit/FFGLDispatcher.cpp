@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kit/FFGLExtensions.h"
+#include "kit/FFGLMixed.h"
 #include "kit/FFGLPlugin.h"
 #include "kit/FFGLPluginInfo.h"
 
@@ -11,36 +12,9 @@ namespace ffgl {
 
 namespace {
 
-// Numbers travel in the low 32 bits; the upper half is zeroed so a host that reads the
-// whole word as a pointer sees exactly NULL or 0xFFFFFFFF.
-FFMixed Number(FFUInt32 value) {
-  FFMixed result;
-  result.PointerValue = nullptr;
-  result.UIntValue = value;
-  return result;
-}
+FFMixed Fail() { return MixedNumber(FF_FAIL); }
 
-FFMixed Fail() { return Number(FF_FAIL); }
-
-FFMixed Pointer(const void* pointer) {
-  FFMixed result;
-  result.PointerValue = const_cast<void*>(pointer);
-  return result;
-}
-
-FFMixed PointerOrFail(const void* pointer) { return pointer ? Pointer(pointer) : Fail(); }
-
-FFMixed FloatBits(float value) {
-  FFUInt32 bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return Number(bits);
-}
-
-float FloatFromBits(FFUInt32 bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+FFMixed PointerOrFail(const void* pointer) { return pointer ? MixedPointer(pointer) : Fail(); }
 
 template <typename T>
 T* StructArgument(FFMixed input) {
@@ -51,7 +25,7 @@ T* StructArgument(FFMixed input) {
 FFMixed CopyToHostBuffer(const std::string& text, const StringBufferStruct& buffer) {
   const size_t count = std::min<size_t>(text.size(), buffer.maxToWrite);
   std::memcpy(buffer.address, text.data(), count);
-  return Number(FF_SUCCESS);
+  return MixedNumber(FF_SUCCESS);
 }
 
 bool IsInstanceCode(FFUInt32 code) {
@@ -159,30 +133,30 @@ FFMixed Dispatcher::Call(FFUInt32 code, FFMixed input, FFInstanceID handle) {
   }
   switch (code) {
     case FF_GET_INFO:
-      return info_ ? Pointer(info_->GetPluginInfo()) : Fail();
+      return info_ ? MixedPointer(info_->GetPluginInfo()) : Fail();
     case FF_GET_EXTENDED_INFO:
-      return info_ ? Pointer(info_->GetPluginExtendedInfo()) : Fail();
+      return info_ ? MixedPointer(info_->GetPluginExtendedInfo()) : Fail();
     case FF_INITIALISE_V2:
-      return Number(Prototype() ? FF_SUCCESS : FF_FAIL);
+      return MixedNumber(Prototype() ? FF_SUCCESS : FF_FAIL);
     case FF_DEINITIALISE:
       DeletePrototype();
-      return Number(FF_SUCCESS);
+      return MixedNumber(FF_SUCCESS);
     case FF_GET_NUM_PARAMETERS: {
       CFFGLPlugin* prototype = Prototype();
-      return prototype ? Number(prototype->GetNumParams()) : Fail();
+      return prototype ? MixedNumber(prototype->GetNumParams()) : Fail();
     }
     case FF_GET_PLUGIN_CAPS: {
       CFFGLPlugin* prototype = Prototype();
       if (!prototype) return Fail();
       switch (input.UIntValue) {
-        case FF_CAP_SET_TIME: return Number(FF_SUPPORTED);
-        case FF_CAP_MINIMUM_INPUT_FRAMES: return Number(prototype->GetMinInputs());
-        case FF_CAP_MAXIMUM_INPUT_FRAMES: return Number(prototype->GetMaxInputs());
-        default: return Number(FF_UNSUPPORTED);
+        case FF_CAP_SET_TIME: return MixedNumber(FF_SUPPORTED);
+        case FF_CAP_MINIMUM_INPUT_FRAMES: return MixedNumber(prototype->GetMinInputs());
+        case FF_CAP_MAXIMUM_INPUT_FRAMES: return MixedNumber(prototype->GetMaxInputs());
+        default: return MixedNumber(FF_UNSUPPORTED);
       }
     }
     case FF_GET_PLUGIN_SHORT_NAME:
-      return Pointer(nullptr);  // no short name: the host uses the name
+      return MixedPointer(nullptr);  // no short name: the host uses the name
     case FF_GET_THUMBNAIL:
       if (auto* thumbnail = StructArgument<GetThumbnailStruct>(input)) thumbnail->width = thumbnail->height = 0;
       return Fail();  // no thumbnail
@@ -206,7 +180,7 @@ FFMixed Dispatcher::InstantiateGL(const FFGLViewportStruct* viewport) {
   CFFGLPlugin* handle = instance.release();
   std::lock_guard<std::mutex> lock(mutex_);
   instances_.insert(handle);
-  return Pointer(handle);
+  return MixedPointer(handle);
 }
 
 FFMixed Dispatcher::DeinstantiateGL(CFFGLPlugin* instance) {
@@ -217,7 +191,7 @@ FFMixed Dispatcher::DeinstantiateGL(CFFGLPlugin* instance) {
   if (instance->IsConnected()) instance->SetConnected(false);
   const FFUInt32 result = instance->DeInitGL();
   delete instance;
-  return Number(result);
+  return MixedNumber(result);
 }
 
 FFMixed Dispatcher::InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin* instance) {
@@ -225,20 +199,20 @@ FFMixed Dispatcher::InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin* inst
     case FF_SET_PARAMETER: {
       const auto* set = StructArgument<const SetParameterStruct>(input);
       if (!set) return Fail();
-      return Number(instance->SetFloatParameter(set->ParameterNumber, FloatFromBits(set->NewParameterValue.UIntValue)));
+      return MixedNumber(instance->SetFloatParameter(set->ParameterNumber, FloatOf(set->NewParameterValue)));
     }
     case FF_GET_PARAMETER: {
       float value = 0.0f;
       if (instance->GetFloatParameter(input.UIntValue, &value) != FF_SUCCESS) return Fail();
-      return FloatBits(value);
+      return MixedFloat(value);
     }
     case FF_GET_INPUT_STATUS:
-      return input.UIntValue < instance->GetMaxInputs() ? Number(FF_INPUT_INUSE) : Fail();
+      return input.UIntValue < instance->GetMaxInputs() ? MixedNumber(FF_INPUT_INUSE) : Fail();
     case FF_PROCESS_OPENGL: {
       auto* frame = StructArgument<ProcessOpenGLStruct>(input);
       if (!frame) return Fail();
       if (!instance->IsConnected()) instance->SetConnected(true);
-      return Number(instance->ProcessOpenGL(*frame));
+      return MixedNumber(instance->ProcessOpenGL(*frame));
     }
     case FF_DEINSTANTIATE_GL:
       return DeinstantiateGL(instance);
@@ -246,33 +220,33 @@ FFMixed Dispatcher::InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin* inst
       const auto* seconds = StructArgument<const double>(input);
       if (!seconds) return Fail();
       instance->SetHostTime(*seconds);
-      return Number(FF_SUCCESS);
+      return MixedNumber(FF_SUCCESS);
     }
     case FF_CONNECT:
       instance->SetConnected(true);
-      return Number(FF_SUCCESS);
+      return MixedNumber(FF_SUCCESS);
     case FF_DISCONNECT:
       instance->SetConnected(false);
-      return Number(FF_SUCCESS);
+      return MixedNumber(FF_SUCCESS);
     case FF_RESIZE: {
       const auto* viewport = StructArgument<const FFGLViewportStruct>(input);
       if (!viewport) return Fail();
       instance->SetViewport(*viewport);
-      return Number(FF_SUCCESS);
+      return MixedNumber(FF_SUCCESS);
     }
     case FF_SET_BEATINFO: {
       const auto* beat = StructArgument<const SetBeatinfoStruct>(input);
       if (!beat) return Fail();
       instance->SetBeatInfo(beat->bpm, beat->barPhase);
-      return Number(FF_SUCCESS);
+      return MixedNumber(FF_SUCCESS);
     }
     case FF_SET_HOSTINFO:
       // Nothing here depends on the host's name or version.
-      return Number(StructArgument<const SetHostinfoStruct>(input) ? FF_SUCCESS : FF_FAIL);
+      return MixedNumber(StructArgument<const SetHostinfoStruct>(input) ? FF_SUCCESS : FF_FAIL);
     case FF_SET_SAMPLERATE:
-      return Number(FF_SUCCESS);  // no audio parameters
+      return MixedNumber(FF_SUCCESS);  // no audio parameters
     case FF_GET_PARAMETER_EVENTS:
-      return Number(instance->ConsumeParamEvents(StructArgument<GetParamEventsStruct>(input)));
+      return MixedNumber(instance->ConsumeParamEvents(StructArgument<GetParamEventsStruct>(input)));
     default:
       // SET_PARAMETER_ELEMENT_VALUE: no buffer parameters; ENABLE_PLUGIN_CAP: no capability
       // can be switched on (top-left orientation is not offered).
@@ -289,14 +263,14 @@ FFMixed Dispatcher::ParameterQuery(FFUInt32 code, FFMixed input, CFFGLPlugin* pl
       if (!param) return Fail();
       if (code == FF_GET_PARAMETER_ELEMENT_NAME) return PointerOrFail(param->GetElementName(element->ElementNumber));
       float value = 0.0f;
-      return param->GetElementValue(element->ElementNumber, &value) ? FloatBits(value) : Fail();
+      return param->GetElementValue(element->ElementNumber, &value) ? MixedFloat(value) : Fail();
     }
     case FF_GET_RANGE: {
       auto* range = StructArgument<GetRangeStruct>(input);
       const ffglqs::Param* param = range ? plugin->GetParam(range->parameterNumber) : nullptr;
       if (!param) return Fail();
       range->range = param->GetRange();
-      return Number(FF_SUCCESS);
+      return MixedNumber(FF_SUCCESS);
     }
     case FF_GET_PARAM_GROUP:
     case FF_GET_PARAM_DISPLAY_NAME: {
@@ -320,15 +294,15 @@ FFMixed Dispatcher::ParameterQuery(FFUInt32 code, FFMixed input, CFFGLPlugin* pl
   const ffglqs::Param* param = plugin->GetParam(index);
   if (!param) return Fail();
   switch (code) {
-    case FF_GET_PARAMETER_NAME: return Pointer(param->GetName().c_str());
-    case FF_GET_PARAMETER_DEFAULT: return FloatBits(param->GetDefault());
+    case FF_GET_PARAMETER_NAME: return MixedPointer(param->GetName().c_str());
+    case FF_GET_PARAMETER_DEFAULT: return MixedFloat(param->GetDefault());
     case FF_GET_PARAMETER_DISPLAY: return PointerOrFail(plugin->GetParamDisplay(index));
-    case FF_GET_PARAMETER_TYPE: return Number(param->GetType());
-    case FF_GET_NUM_PARAMETER_ELEMENTS: return Number(param->GetNumElements());
-    case FF_GET_PARAMETER_USAGE: return Number(FF_USAGE_STANDARD);
-    case FF_GET_PARAMETER_VISIBILITY: return Number(FF_TRUE);
-    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS: return Number(0);
-    case FF_GET_NUM_ELEMENT_SEPARATORS: return Number(0);
+    case FF_GET_PARAMETER_TYPE: return MixedNumber(param->GetType());
+    case FF_GET_NUM_PARAMETER_ELEMENTS: return MixedNumber(param->GetNumElements());
+    case FF_GET_PARAMETER_USAGE: return MixedNumber(FF_USAGE_STANDARD);
+    case FF_GET_PARAMETER_VISIBILITY: return MixedNumber(FF_TRUE);
+    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS: return MixedNumber(0);
+    case FF_GET_NUM_ELEMENT_SEPARATORS: return MixedNumber(0);
     default: return Fail();
   }
 }

@@ -5,6 +5,7 @@
 #include "kit/FFGL.h"
 #include "kit/FFGLDispatcher.h"
 #include "kit/FFGLLog.h"
+#include "kit/FFGLMixed.h"
 
 FFGL_EXPORT FFMixed FFGL_CALL plugMain(uint32_t functionCode, FFMixed inputValue, FFInstanceID instanceID) {
   try {
@@ -12,10 +13,7 @@ FFGL_EXPORT FFMixed FFGL_CALL plugMain(uint32_t functionCode, FFMixed inputValue
   } catch (const std::bad_alloc&) {
     // Out of memory while constructing: the host gets the failure code, not an unwind
     // through its own frames.
-    FFMixed failed;
-    failed.PointerValue = nullptr;
-    failed.UIntValue = FF_FAIL;
-    return failed;
+    return ffgl::MixedNumber(FF_FAIL);
   }
 }
 

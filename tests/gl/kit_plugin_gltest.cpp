@@ -41,27 +41,31 @@ constexpr FFGLViewportStruct kViewport{0, 0, 4, 4};
 
 using KitPluginGLTest = GLTest;
 
-TEST_F(KitPluginGLTest, MainProgramThatDoesNotCompileFailsTheInstantiationAndRunsClean) {
-  ProbeEffect effect(kBrokenCode, FF_SUCCESS);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(effect.InitGL(kViewport), FF_FAIL);
-  const std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_NE(printed.find("Fragment Shader error: "), std::string::npos) << printed;
-  EXPECT_EQ(effect.initCalls, 0);
-  EXPECT_EQ(effect.cleanCalls, 1);
-  EXPECT_FALSE(effect.ProgramReady());
-  EXPECT_FALSE(effect.QuadReady());
-  EXPECT_EQ(effect.GetViewport().width, 0u);
-}
-
-TEST_F(KitPluginGLTest, FailingInitReleasesTheProgramAndQuadAndStoresNoViewport) {
-  ProbeEffect effect(kProbeCode, FF_FAIL);
-  EXPECT_EQ(effect.InitGL(kViewport), FF_FAIL);
-  EXPECT_EQ(effect.initCalls, 1);
-  EXPECT_EQ(effect.cleanCalls, 1);
-  EXPECT_FALSE(effect.ProgramReady());
-  EXPECT_FALSE(effect.QuadReady());
-  EXPECT_EQ(effect.GetViewport().width, 0u);
+TEST_F(KitPluginGLTest, FailedInstantiationReleasesWhatItMadeRunsCleanAndStoresNoViewport) {
+  struct Case {
+    const char* what;
+    const char* code;
+    FFResult initResult;
+    int initCalls;           // Init runs only after the program and quad exist
+    const char* printed;     // expected on standard output
+  };
+  const Case cases[] = {
+      {"main program does not compile", kBrokenCode, FF_SUCCESS, 0, "Fragment Shader error: "},
+      {"Init fails", kProbeCode, FF_FAIL, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProbeEffect effect(c.code, c.initResult);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(effect.InitGL(kViewport), FF_FAIL);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+    EXPECT_EQ(effect.initCalls, c.initCalls);
+    EXPECT_EQ(effect.cleanCalls, 1);
+    EXPECT_FALSE(effect.ProgramReady());
+    EXPECT_FALSE(effect.QuadReady());
+    EXPECT_EQ(effect.GetViewport().width, 0u);
+  }
 }
 
 TEST_F(KitPluginGLTest, FrameSendsHostValuesAndATriggerIsSeenOnce) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/fx_base.h"
+#include "tests/support/lumiveil_parameters.h"
 
 namespace {
 
@@ -50,37 +51,15 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 }
 
 TEST(FXBaseParams, FrameworkRowsWithTheirClassesRangesAndDefaults) {
-  FixtureLook fx({{"Glow"}});
-  struct Row {
-    const char* name;
-    const char* displayName;
-    uint32_t type;
-    float min, max, defaultValue;
-    std::vector<std::string> labels;
-  };
-  const std::vector<Row> rows = {
-      {"Glow", "Glow", FF_TYPE_STANDARD, 0, 1, 0.5f, {}},
-      {"Motion_Mode", "Motion Mode", FF_TYPE_OPTION, 0, 1, 0, {"No Motion", "Motion"}},
-      {"Motion", "Motion", FF_TYPE_STANDARD, 0, 1, 1.0f, {}},
-      {"Motion_Sens", "Motion Sens", FF_TYPE_STANDARD, 0, 1, 0.6f, {}},
-      {"Motion_Decay", "Motion Decay", FF_TYPE_STANDARD, 0, 0.99f, 0.92f, {}},
-      {"Studio_3D", "Studio 3D", FF_TYPE_STANDARD, 0, 1, 0.0f, {}},
-      {"Debris", "Debris", FF_TYPE_STANDARD, 0, 1, 0.35f, {}},
-      {"Collide", "Collide", FF_TYPE_STANDARD, 0, 1, 1.0f, {}},
-      {"Ground", "Ground", FF_TYPE_STANDARD, 0, 1, 1.0f, {}},
-      {"Material", "Material", FF_TYPE_OPTION, 0, 11, 0,
-       {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light", "Sparks",
-        "Sand Dust", "Digital"}},
-      {"Edge_Smooth", "Edge Smooth", FF_TYPE_STANDARD, 0, 1, 0.8f, {}},
-      {"Inertia", "Inertia", FF_TYPE_STANDARD, 0, 2, 1.0f, {}},
-      {"Scope", "Scope", FF_TYPE_OPTION, 0, 1, 1, {"Full Frame", "Person"}},
-      {"Mask_Source", "Mask Source", FF_TYPE_OPTION, 0, 1, 0, {"Alpha (VyrAlpha)", "Luma Key"}},
-      {"Luma_Key", "Luma Key", FF_TYPE_STANDARD, 0, 1, 0.12f, {}},
-      {"Render_Scale", "Render Scale", FF_TYPE_OPTION, 0, 3, 0, {"Auto", "Full", "75%", "50%"}},
-  };
+  FixtureLook fx({{"Glow_Amount"}});
+  // The look's one parameter, then the framework's rows as the plugin shows them.
+  std::vector<vyr::test::ExpectedParam> rows = {
+      {"Glow_Amount", "Glow Amount", FF_TYPE_STANDARD, 0, 1, 0.5f, {}}};
+  rows.insert(rows.end(), vyr::test::kLumiveilParams.begin() + vyr::test::kLumiveilLookParamCount,
+              vyr::test::kLumiveilParams.end());
   ASSERT_EQ(fx.GetNumParams(), rows.size());
   for (unsigned i = 0; i < rows.size(); ++i) {
-    const Row& row = rows[i];
+    const vyr::test::ExpectedParam& row = rows[i];
     const ffglqs::Param* param = fx.GetParam(i);
     SCOPED_TRACE(row.name);
     EXPECT_EQ(param->GetName(), row.name);

@@ -8,6 +8,7 @@
 
 #include "kit/FFGLDispatcher.h"
 #include "kit/FFGLLog.h"
+#include "kit/FFGLMixed.h"
 #include "kit/FFGLPluginInfo.h"
 #include "kit/ffglqs/FFGLEffect.h"
 
@@ -28,30 +29,10 @@ class ListedEffect : public ffglqs::Effect {
   void RaiseValueEvent(unsigned index) { RaiseParamEvent(index, FF_EVENT_FLAG_VALUE); }
 };
 
-float FloatOf(FFMixed result) {
-  float value;
-  std::memcpy(&value, &result.UIntValue, sizeof value);
-  return value;
-}
+using ffgl::FloatOf;
 
-FFMixed Number(uint32_t value) {
-  FFMixed input;
-  input.PointerValue = nullptr;
-  input.UIntValue = value;
-  return input;
-}
-
-FFMixed PointerTo(const void* pointer) {
-  FFMixed input;
-  input.PointerValue = const_cast<void*>(pointer);
-  return input;
-}
-
-FFMixed FloatBits(float value) {
-  FFMixed input = Number(0);
-  std::memcpy(&input.UIntValue, &value, sizeof value);
-  return input;
-}
+FFMixed Number(uint32_t value) { return ffgl::MixedNumber(value); }
+FFMixed PointerTo(const void* pointer) { return ffgl::MixedPointer(pointer); }
 
 class KitDispatcherTest : public ::testing::Test {
  protected:
@@ -230,14 +211,14 @@ TEST_F(KitDispatcherTest, TriggerIsSeenByOneFrameOnly) {
 TEST_F(KitDispatcherTest, InstanceCallsWithoutALiveHandleFail) {
   ListedEffect* prototype = Prototype();
   int notAnInstance = 0;
-  SetParameterStruct set{0, FloatBits(1.0f)};
+  SetParameterStruct set{0, ffgl::MixedFloat(1.0f)};
   double seconds = 1.0;
   SetBeatinfoStruct beat{120.0f, 0.5f};
   FFGLViewportStruct viewport{0, 0, 64, 64};
   GetParamEventsStruct events{0, nullptr};
   ProcessOpenGLStruct frame{0, nullptr, 0};
   SetHostinfoStruct host{"h", "1"};
-  SetParameterElementValueStruct element{0, 0, FloatBits(1.0f)};
+  SetParameterElementValueStruct element{0, 0, ffgl::MixedFloat(1.0f)};
   struct Case {
     uint32_t code;
     FFMixed input;
