@@ -1,0 +1,145 @@
+#pragma once
+// The built VyrLumiveil binary driven through plugMain on the headless context, as a host
+// drives it: the built-in performer as input, host times set per frame, and the state
+// contract, host framebuffer and viewport checked around every GL call.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/core/contract_checker.h"
+#include "host/core/frame_host.h"
+#include "host/core/gl_state_contract.h"
+#include "host/core/output_check.h"
+#include "host/core/performer.h"
+#include "host/core/plugin_driver.h"
+#include "tests/support/gl_test.h"
+
+namespace vyr::test {
+
+// RGBA floats, top row first, as FrameHost reads them.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<float> rgba;
+
+  const float* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+};
+
+class PipelineHostGLTest : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(driver_.Load(VYRLUMIVEIL_PATH, &error)) << error;
+    ASSERT_TRUE(driver_.Initialise());
+    std::vector<host::ParameterInfo> table;
+    ASSERT_TRUE(driver_.GetParameterTable(&table, &error)) << error;
+    for (const auto& info : table) parameterIndex_[info.name] = info.index;
+    host::ResetGLStateToContract();
+    checker_.Attach();
+  }
+
+  void TearDown() override {
+    for (FFInstanceID instance : instances_) {
+      if (instance) Deinstantiate(instance);
+    }
+    EXPECT_TRUE(driver_.Deinitialise());
+    checker_.Detach();
+    host::ResetGLStateToContract();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    frame_.Destroy();
+    GLTest::TearDown();
+  }
+
+  // The host's input and output textures; the input shows the performer.
+  void MakeFrame(int width, int height, int inputWidth = 0, int inputHeight = 0) {
+    frame_.Destroy();
+    std::string error;
+    host::FrameHostSize size;
+    size.inputWidth = inputWidth ? inputWidth : width;
+    size.inputHeight = inputHeight ? inputHeight : height;
+    size.outputWidth = width;
+    size.outputHeight = height;
+    ASSERT_TRUE(frame_.Create(size, &error)) << error;
+    host::ResetGLStateToContract();
+  }
+
+  // Every GL call goes through the checker; any broken rule fails the test.
+  template <class Call>
+  void Checked(const char* name, Call call) {
+    for (const std::string& violation : checker_.Run(name, call)) ADD_FAILURE() << violation;
+  }
+
+  FFInstanceID Instantiate() {
+    FFInstanceID instance = nullptr;
+    frame_.BindOutput();
+    Checked("instantiate", [&] { instance = driver_.Instantiate(frame_.OutputViewport()); });
+    EXPECT_NE(instance, nullptr);
+    instances_.push_back(instance);
+    return instance;
+  }
+
+  void Deinstantiate(FFInstanceID instance) {
+    frame_.BindOutput();
+    Checked("deinstantiate", [&] { EXPECT_TRUE(driver_.Deinstantiate(instance)); });
+    for (FFInstanceID& held : instances_) {
+      if (held == instance) held = nullptr;
+    }
+  }
+
+  void Set(FFInstanceID instance, const std::string& name, float value) {
+    ASSERT_EQ(parameterIndex_.count(name), 1u) << name;
+    ASSERT_TRUE(driver_.SetParameter(instance, parameterIndex_[name], value)) << name;
+  }
+
+  void ShowPerformer(double seconds) {
+    std::vector<uint8_t> rgba;
+    host::RenderPerformer(seconds, frame_.size().inputWidth, frame_.size().inputHeight, &rgba);
+    frame_.UploadInput(rgba);
+  }
+
+  // One frame at host time `seconds` with the input as it stands; the output is cleared
+  // first so that every pixel the plugin leaves out shows. True when the plugin succeeded.
+  bool Process(FFInstanceID instance, double seconds, bool withInput = true) {
+    frame_.ClearOutput();
+    EXPECT_TRUE(driver_.SetTime(instance, seconds));
+    FFGLTextureStruct input = frame_.InputTexture();
+    std::vector<FFGLTextureStruct*> inputs;
+    if (withInput) inputs.push_back(&input);
+    bool succeeded = false;
+    frame_.BindOutput();
+    Checked("process", [&] { succeeded = driver_.ProcessFrame(instance, inputs, frame_.OutputFramebuffer()); });
+    return succeeded;
+  }
+
+  // The performer at `seconds`, processed and read back.
+  Picture RenderPerformerFrame(FFInstanceID instance, double seconds) {
+    ShowPerformer(seconds);
+    EXPECT_TRUE(Process(instance, seconds));
+    return Output();
+  }
+
+  Picture Output() {
+    Picture picture{frame_.size().outputWidth, frame_.size().outputHeight, {}};
+    frame_.ReadOutput(&picture.rgba);
+    for (const std::string& fault : host::CheckPluginOutput(picture.rgba, picture.width, picture.height)) {
+      ADD_FAILURE() << fault;
+    }
+    return picture;
+  }
+
+  host::PluginDriver driver_;
+  host::FrameHost frame_;
+  host::ContractChecker checker_;
+  std::map<std::string, uint32_t> parameterIndex_;
+  std::vector<FFInstanceID> instances_;
+};
+
+// Frames of a host running at 30 frames per second.
+inline double FrameTime(int frame) { return 1.0 + frame / 30.0; }
+
+}  // namespace vyr::test
