@@ -14,17 +14,8 @@ using gpu::RenderTarget;
 
 constexpr int kW = 96, kH = 54;  // a 16:9 field grid; the disc's radius is about 2 texels
 
-class InertiaPassGLTest : public FieldPassGLTest, public ::testing::WithParamInterface<float> {
+class InertiaPassGLTest : public PassUnitGLTest<passes::InertiaPass>, public ::testing::WithParamInterface<float> {
  protected:
-  void SetUp() override {
-    FieldPassGLTest::SetUp();
-    ASSERT_TRUE(pass_.Init());
-  }
-  void TearDown() override {
-    pass_.Clean();
-    FieldPassGLTest::TearDown();
-  }
-
   CpuImage Run(const CpuImage& physics, float aspYX) {
     RenderTarget& source = Upload(physics, GL_RGBA16F);
     RenderTarget& target = Target(kW, kH, GL_RGBA16F);
@@ -32,8 +23,6 @@ class InertiaPassGLTest : public FieldPassGLTest, public ::testing::WithParamInt
     EXPECT_NO_GL_ERROR("inertia pass");
     return Read(target);
   }
-
-  passes::InertiaPass pass_;
 };
 
 TEST_P(InertiaPassGLTest, MatchesTheGoldenAngleDiscReference) {

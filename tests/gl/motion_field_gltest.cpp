@@ -16,17 +16,8 @@ using gpu::RenderTarget;
 
 constexpr int kW = 24, kH = 16;  // field grid of the tests
 
-class MotionFieldGLTest : public FieldPassGLTest {
+class MotionFieldGLTest : public PassUnitGLTest<passes::MotionFieldPass> {
  protected:
-  void SetUp() override {
-    FieldPassGLTest::SetUp();
-    ASSERT_TRUE(pass_.Init());
-  }
-  void TearDown() override {
-    pass_.Clean();
-    FieldPassGLTest::TearDown();
-  }
-
   // Runs one pass; returns the reference of the same step (from what the GPU read).
   CpuImage Step(const RenderTarget& input, PingPongPair& pair, float sens, float decay, float maxU = 1,
                 float maxV = 1) {
@@ -43,8 +34,6 @@ class MotionFieldGLTest : public FieldPassGLTest {
     EXPECT_NO_GL_ERROR("motion field pass");
     return MotionStep(inputStored, previous, reference);
   }
-
-  passes::MotionFieldPass pass_;
 };
 
 // Premultiplied grey whose luma is `luma`.

@@ -72,4 +72,20 @@ class FieldPassGLTest : public GLTest {
   std::deque<gpu::PingPongPair> pairs_;
 };
 
+// A FieldPassGLTest around one pass unit, initialised for each test and cleaned after it.
+template <class Unit>
+class PassUnitGLTest : public FieldPassGLTest {
+ protected:
+  void SetUp() override {
+    FieldPassGLTest::SetUp();
+    ASSERT_TRUE(pass_.Init());
+  }
+  void TearDown() override {
+    pass_.Clean();
+    FieldPassGLTest::TearDown();
+  }
+
+  Unit pass_;
+};
+
 }  // namespace vyr::test

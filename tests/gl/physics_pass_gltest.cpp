@@ -40,17 +40,8 @@ float WorstError(const CpuImage& gpu, const CpuImage& cpu, float absolute, float
   return worst;
 }
 
-class PhysicsPassGLTest : public FieldPassGLTest {
+class PhysicsPassGLTest : public PassUnitGLTest<passes::PhysicsPass> {
  protected:
-  void SetUp() override {
-    FieldPassGLTest::SetUp();
-    ASSERT_TRUE(pass_.Init());
-  }
-  void TearDown() override {
-    pass_.Clean();
-    FieldPassGLTest::TearDown();
-  }
-
   // Physics and spring pairs holding the given states, warm unless told otherwise.
   void MakePairs(const CpuImage& physics, const CpuImage& spring, bool warm = true) {
     physics_ = &Pair(physics, GL_RGBA16F);
@@ -84,7 +75,6 @@ class PhysicsPassGLTest : public FieldPassGLTest {
     return spring;
   }
 
-  passes::PhysicsPass pass_;
   CpuImage fieldStored_;  // the field of the last step as the GPU read it
   PingPongPair* physics_ = nullptr;
   PingPongPair* spring_ = nullptr;

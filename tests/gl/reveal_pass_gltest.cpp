@@ -16,17 +16,8 @@ using gpu::PingPongPair;
 constexpr int kW = 24, kH = 16;  // stabilised input size of the tests
 const Texel kStill{0.2f, 0.2f, 0.2f, 1.0f};
 
-class RevealPassGLTest : public FieldPassGLTest {
+class RevealPassGLTest : public PassUnitGLTest<passes::RevealPass> {
  protected:
-  void SetUp() override {
-    FieldPassGLTest::SetUp();
-    ASSERT_TRUE(pass_.Init());
-  }
-  void TearDown() override {
-    pass_.Clean();
-    FieldPassGLTest::TearDown();
-  }
-
   // A warm stabilised pair whose newest member is `current` and whose other member is `previous`.
   PingPongPair& Stabilised(const CpuImage& previous, const CpuImage& current) {
     PingPongPair& pair = Pair(previous, GL_RGBA8);
@@ -49,8 +40,6 @@ class RevealPassGLTest : public FieldPassGLTest {
     EXPECT_NO_GL_ERROR("reveal pass");
     return RevealStep(cur, prev, hist, RevealUniforms{thr, decay, warm});
   }
-
-  passes::RevealPass pass_;
 };
 
 TEST_F(RevealPassGLTest, ASingleChangedPixelIsNotRevealedABlockIs) {
