@@ -18,6 +18,24 @@ struct GlslCase {
   Rgba c{};
 };
 
+inline bool Finite(const Rgba& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(v[3]);
+}
+
+// Each channel within tol of the reference, relative above magnitude 1.
+inline ::testing::AssertionResult Near(const Rgba& got, const Rgba& want, float tol) {
+  for (int i = 0; i < 4; ++i) {
+    float limit = tol * std::fmax(1.0f, std::fabs(want[i]));
+    if (!(std::fabs(got[i] - want[i]) <= limit)) {
+      return ::testing::AssertionFailure()
+             << "channel " << i << ": got (" << got[0] << ", " << got[1] << ", " << got[2] << ", "
+             << got[3] << "), want (" << want[0] << ", " << want[1] << ", " << want[2] << ", "
+             << want[3] << "), tolerance " << tol;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class GlslCaseGLTest : public GLTest {
  protected:
   static constexpr int kCaseUnit = 13;  // no framework texture uses it
@@ -50,24 +68,6 @@ class GlslCaseGLTest : public GLTest {
     EXPECT_NO_GL_ERROR("case draw");
     for (size_t i = 0; i < cases.size(); ++i) out[i] = image.At(static_cast<int>(i), 0);
     return out;
-  }
-
-  static bool Finite(const Rgba& v) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(v[3]);
-  }
-
-  // Each channel within tol of the reference, relative above magnitude 1.
-  static ::testing::AssertionResult Near(const Rgba& got, const Rgba& want, float tol) {
-    for (int i = 0; i < 4; ++i) {
-      float limit = tol * std::fmax(1.0f, std::fabs(want[i]));
-      if (!(std::fabs(got[i] - want[i]) <= limit)) {
-        return ::testing::AssertionFailure()
-               << "channel " << i << ": got (" << got[0] << ", " << got[1] << ", " << got[2] << ", "
-               << got[3] << "), want (" << want[0] << ", " << want[1] << ", " << want[2] << ", "
-               << want[3] << "), tolerance " << tol;
-      }
-    }
-    return ::testing::AssertionSuccess();
   }
 
   GlslRunner runner;

@@ -59,7 +59,9 @@ TEST_F(GlslCommonGLTest, ValueNoiseIsContinuousAcrossLatticeLines) {
     // Lattice hashes carry the hash's rounding (see above); interpolation adds none to speak of.
     bool comparable = ref::VNoiseComparable({k.a[0], k.a[1]}) && ref::VNoiseComparable({k.a[2], k.a[3]}) &&
                       ref::VNoiseComparable({k.b[0], k.b[1]}) && ref::VNoiseComparable({k.b[2], k.b[3]});
-    if (comparable) EXPECT_TRUE(Near(got[i], want, 5e-3f)) << "case " << i;
+    if (comparable) {
+      EXPECT_TRUE(Near(got[i], want, 5e-3f)) << "case " << i;
+    }
     // The slope is bounded by 1.5 per unit, so 2e-3 apart the values differ by at most 3e-3.
     EXPECT_LE(std::fabs(got[i][0] - got[i][1]), 4e-3f) << "case " << i;
     EXPECT_LE(std::fabs(got[i][2] - got[i][3]), 4e-3f) << "case " << i;

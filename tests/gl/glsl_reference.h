@@ -17,6 +17,13 @@ struct V4 {
 };
 
 inline float Fract(float v) { return v - std::floor(v); }
+
+// The library's smoothstep: a step at a for equal edges, ramping down for reversed ones.
+inline float Smoothstep(float a, float b, float x) {
+  float d = b - a;
+  float t = std::fabs(d) < 1e-20f ? (x < a ? 0.0f : 1.0f) : std::fmin(std::fmax((x - a) / d, 0.0f), 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
 inline float Mix(float a, float b, float t) { return a + (b - a) * t; }
 
 inline float Hash11(float p) {

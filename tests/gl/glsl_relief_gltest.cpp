@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/gl/glsl_case_fixture.h"
+#include "tests/gl/glsl_reference.h"
 
 namespace vyr::test {
 namespace {
@@ -25,10 +26,6 @@ V3 Normalize(V3 v) {
 }
 V3 Mix(V3 a, V3 b, float t) { return a + (b - a) * t; }
 float Clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
-float Smooth(float a, float b, float x) {
-  float t = Clamp01((x - a) / (b - a));
-  return t * t * (3 - 2 * t);
-}
 float SafePow(float x, float y) { return std::pow(std::max(x, 1e-30f), y); }
 V3 Rgb(const Rgba& c) { return {c[0], c[1], c[2]}; }
 
@@ -69,9 +66,9 @@ V3 Vol3DRef(V3 col, const LinearField& f, float u, float v, float amt) {
   float dif = (0.3f + Clamp01(Dot(N, Ld))) / flatD;
   float rim = SafePow(1 - Clamp01(N.z), 1.6f);
   float spc = std::max(SafePow(Clamp01(Dot(N, Hv)), 40) - flatS, 0.0f);
-  float ao = 0.55f + 0.45f * Smooth(0, 0.6f, F[2]);
+  float ao = 0.55f + 0.45f * ref::Smoothstep(0, 0.6f, F[2]);
   V3 lit = col * (dif * ao) + (col * 0.6f + 0.4f) * (rim * 0.7f) + V3{1, 1, 1} * (spc * 0.55f);
-  return Mix(col, lit, amt * Smooth(0.02f, 0.25f, F[0] + 0.5f * F[1]));
+  return Mix(col, lit, amt * ref::Smoothstep(0.02f, 0.25f, F[0] + 0.5f * F[1]));
 }
 
 Rgba Over(Rgba top, Rgba under) {
@@ -100,7 +97,7 @@ Rgba Make3DRef(Rgba fx, const LinearField& f, float u, float v, V3 bodyVel, floa
   float fres = SafePow(1 - std::max(N.z, 0.0f), 2.5f);
   float nh = std::max(Dot(N, Hk), 0.0f);
   float coat = SafePow(nh, 110), broad = SafePow(nh, 14);
-  float ao = 0.55f + 0.45f * Smooth(0.45f, 0.92f, F[2]);
+  float ao = 0.55f + 0.45f * ref::Smoothstep(0.45f, 0.92f, F[2]);
   V3 lit = c * ((V3{1, 0.96f, 0.9f} * dk + V3{0.75f, 0.85f, 1.0f} * (0.28f * df)) + 0.4f) * ao +
            V3{1, 0.97f, 0.92f} * (0.95f * coat + 0.18f * broad) +
            Mix(V3{0.65f, 0.8f, 1.0f}, hueC, 0.65f) * (fres * wrapR * 0.9f);
@@ -109,8 +106,8 @@ Rgba Make3DRef(Rgba fx, const LinearField& f, float u, float v, V3 bodyVel, floa
   lit = (lit - V3{g, g, g}) * 1.18f + g;
   V3 r = Mix(c, lit, Clamp01(1.1f * relief)) * fx[3];
   Rgba res{r.x, r.y, r.z, fx[3]};
-  float sh = 0.55f * Smooth(0.05f, 0.55f, f.At(u - 0.02f, v + 0.032f)[2]) +
-             0.35f * Smooth(0.3f, 0.6f, f.At(u - 0.004f, v + 0.006f)[2]);
+  float sh = 0.55f * ref::Smoothstep(0.05f, 0.55f, f.At(u - 0.02f, v + 0.032f)[2]) +
+             0.35f * ref::Smoothstep(0.3f, 0.6f, f.At(u - 0.004f, v + 0.006f)[2]);
   float shA = std::min(std::max(sh * shadow, 0.0f), 0.9f) * (1 - res[3]);
   return Over(res, {0, 0, 0, shA});
 }
@@ -131,7 +128,7 @@ Rgba RimTubeRef(float u, float width, V3 c0, V3 c1, V3 hi, float gloss, float in
   float sp = SafePow(std::max(R.z, 0.0f), 20 + 60 * gloss);
   float fr = (1 - N.z) * (1 - N.z);
   V3 col = Mix(c0, c1, df) * (0.45f + 0.7f * df) + hi * (sp * (0.4f + gloss)) + c1 * (fr * 0.35f);
-  float al = Smooth(0, 0.15f, w);
+  float al = ref::Smoothstep(0, 0.15f, w);
   return {col.x * al, col.y * al, col.z * al, al};
 }
 
@@ -261,8 +258,12 @@ TEST_F(GlslReliefGLTest, RimTubeFollowsItsLevelOfTheWideBlur) {
       EXPECT_TRUE(Finite(got[i]));
       // The profile slope reads the blur 1.5 texels either side: filtering error as above.
       EXPECT_TRUE(Near(got[i], want, kShadeTolerance)) << "inset " << inset << " u " << u;
-      if (std::fabs(u - cb) < 1e-4f) EXPECT_NEAR(got[i][3], 1.0f, 1e-5f) << "centre on level " << cb;
-      if (std::fabs(u - cb) > hw * 1.01f) EXPECT_EQ(got[i][3], 0.0f) << "outside the tube at u " << u;
+      if (std::fabs(u - cb) < 1e-4f) {
+        EXPECT_NEAR(got[i][3], 1.0f, 1e-5f) << "centre on level " << cb;
+      }
+      if (std::fabs(u - cb) > hw * 1.01f) {
+        EXPECT_EQ(got[i][3], 0.0f) << "outside the tube at u " << u;
+      }
     }
   }
   // Width 0 turns the tube off; lumps keep it finite and its coverage in 0..1.

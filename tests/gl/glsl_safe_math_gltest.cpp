@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/gl/glsl_case_fixture.h"
+#include "tests/gl/glsl_reference.h"
 
 namespace vyr::test {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 constexpr float kTiny = 1e-30f;
 constexpr float kPi = 3.14159265358979f;
 
-float Smooth(float a, float b, float x) {
-  float d = b - a;
-  float t = std::fabs(d) < 1e-20f ? (x < a ? 0.0f : 1.0f) : std::fmin(std::fmax((x - a) / d, 0.0f), 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
 
 struct Family {
   const char* name;
@@ -167,8 +163,8 @@ TEST_F(GlslSafeMathGLTest, SmoothstepHandlesEqualAndReversedEdges) {
          cases,
          [](const GlslCase& k) {
            float e0 = k.a[0], e1 = k.a[1];
-           return Rgba{Smooth(e0, e1, k.a[2]), Smooth(e0, e1, k.b[1]), Smooth(e0, e1, k.b[2]),
-                       Smooth(e0, e1, k.b[3])};
+           return Rgba{ref::Smoothstep(e0, e1, k.a[2]), ref::Smoothstep(e0, e1, k.b[1]), ref::Smoothstep(e0, e1, k.b[2]),
+                       ref::Smoothstep(e0, e1, k.b[3])};
          },
          1e-6f});
   Check({"smoothstep vector edges",
@@ -179,8 +175,8 @@ TEST_F(GlslSafeMathGLTest, SmoothstepHandlesEqualAndReversedEdges) {
          cases,
          [](const GlslCase& k) {
            float x = k.a[2];
-           return Rgba{Smooth(k.b[0], k.c[0], x), Smooth(k.b[1], k.c[1], k.a[3]) + Smooth(k.b[1], k.c[1], x),
-                       Smooth(k.b[2], k.c[2], x), Smooth(k.b[3], k.c[3], x)};
+           return Rgba{ref::Smoothstep(k.b[0], k.c[0], x), ref::Smoothstep(k.b[1], k.c[1], k.a[3]) + ref::Smoothstep(k.b[1], k.c[1], x),
+                       ref::Smoothstep(k.b[2], k.c[2], x), ref::Smoothstep(k.b[3], k.c[3], x)};
          },
          1e-6f});
   // The stated edge cases, exactly.

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "framework/glsl/program_libraries.h"
+#include "kit/ffglqs/FFGLEffect.h"
+#include "kit/ffglqs/FFGLParams.h"
 
 namespace vyr::test {
 
@@ -22,6 +25,15 @@ void main() {
   gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
 }
 )glsl";
+
+// Holds a parameter list so the kit's own fragment-source builder (header, effect inputs, one
+// uniform per parameter) puts the same text in front of a composed program as in the plugin.
+class ParameterListEffect : public ffglqs::Effect {
+ public:
+  explicit ParameterListEffect(const std::vector<std::string>& names) {
+    for (const std::string& name : names) AddParam(std::make_shared<ffglqs::ParamRange>(name, 0.0f, 1.0f, 0.0f));
+  }
+};
 
 GLuint CompileStage(GLenum stage, const std::string& source, std::string* log) {
   GLuint shader = glCreateShader(stage);
@@ -74,30 +86,20 @@ const std::vector<std::string>& LumiveilParameterNames() {
   return names;
 }
 
-std::string KitFragmentPrologue(const std::vector<std::string>& parameterNames) {
-  std::string text =
-      "#version 410 core\n"
-      "out vec4 fragColor;\n"
-      "uniform vec2 resolution;\n"
-      "uniform float time;\n"
-      "uniform float deltaTime;\n"
-      "uniform int frame;\n"
-      "uniform float bpm;\n"
-      "uniform float phase;\n"
-      "in vec2 i_uv;\n"
-      "uniform sampler2D inputTexture;\n";
-  for (const std::string& name : parameterNames) text += "uniform float " + name + ";\n";
-  return text;
-}
-
 std::string MainProgramSource(std::string_view look, const compose::ComposeFeatures& features,
                               const std::vector<std::string>& parameterNames) {
-  return KitFragmentPrologue(parameterNames) +
-         compose::ComposeMainText(look, features, glsl::FrameworkLibraries());
+  return ParameterListEffect(parameterNames)
+      .BuildFragmentSource(compose::ComposeMainText(look, features, glsl::FrameworkLibraries()));
 }
 
 std::string MemoryProgramSource(std::string_view look, const std::vector<std::string>& parameterNames) {
-  return KitFragmentPrologue(parameterNames) + compose::ComposeMemoryText(look, glsl::FrameworkLibraries());
+  return ParameterListEffect(parameterNames)
+      .BuildFragmentSource(compose::ComposeMemoryText(look, glsl::FrameworkLibraries()));
+}
+
+std::string PreProgramSource(std::string_view look, const std::vector<std::string>& parameterNames) {
+  return ParameterListEffect(parameterNames)
+      .BuildFragmentSource(compose::ComposePreText(look, glsl::FrameworkLibraries()));
 }
 
 bool ValidateFragmentWithGlslang(const std::string& source, std::string* log) {
@@ -134,6 +136,7 @@ GlslRunner::~GlslRunner() {
 
 bool GlslRunner::Build(const std::string& fragmentSource) {
   log_.clear();
+  if (program_ && fragmentSource == source_) return true;
   GLuint vs = CompileStage(GL_VERTEX_SHADER, kVertexSource, &log_);
   GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, &log_);
   if (!vs || !fs) {
@@ -160,6 +163,7 @@ bool GlslRunner::Build(const std::string& fragmentSource) {
   }
   if (program_) glDeleteProgram(program_);
   program_ = program;
+  source_ = fragmentSource;
   return true;
 }
 

@@ -34,14 +34,12 @@ FloatImage CaseRow(const std::vector<Rgba>& cases);
 // The parameter names of the light-body plugin, in host order (look's ten, framework's fifteen).
 const std::vector<std::string>& LumiveilParameterNames();
 
-// What the kit puts in front of a composed text: GLSL 410 core header with fragColor and the
-// host uniforms, the effect inputs (i_uv, inputTexture) and one float uniform per parameter.
-std::string KitFragmentPrologue(const std::vector<std::string>& parameterNames);
-
-// Full main / memory program of `look` as the plugin builds it, with the framework's libraries.
+// Full main / memory / pre program of `look` as the plugin builds it: the kit's fragment header,
+// effect inputs and parameter uniforms in front of the text composed with the framework's libraries.
 std::string MainProgramSource(std::string_view look, const compose::ComposeFeatures& features,
                               const std::vector<std::string>& parameterNames);
 std::string MemoryProgramSource(std::string_view look, const std::vector<std::string>& parameterNames);
+std::string PreProgramSource(std::string_view look, const std::vector<std::string>& parameterNames);
 
 // Runs the reference GLSL front end over a fragment shader text; false with its log on error.
 bool ValidateFragmentWithGlslang(const std::string& source, std::string* log);
@@ -53,7 +51,8 @@ class GlslRunner {
   GlslRunner(const GlslRunner&) = delete;
   GlslRunner& operator=(const GlslRunner&) = delete;
 
-  // Compiles with the effect's vertex stage (i_uv = quad uv * maxUV); false with a log.
+  // Compiles with the effect's vertex stage (i_uv = quad uv * maxUV); false with a log. The
+  // same source twice keeps the linked program, so tests may vary only uniforms cheaply.
   bool Build(const std::string& fragmentSource);
   const std::string& Log() const { return log_; }
 
@@ -76,6 +75,7 @@ class GlslRunner {
   void ApplyUniforms(int width, int height);
 
   GLuint program_ = 0;
+  std::string source_;
   std::string log_;
   std::map<std::string, Texture> textures_;
   std::map<std::string, std::vector<float>> floats_;
