@@ -44,10 +44,8 @@ int RunBench(const std::vector<std::string>& args) {
   const std::string input = options.Value("input", "performer");
 
   PluginSession session;
-  if (const int code = session.Open(options.Value("plugin", DefaultPluginPath()), options.Has("wall-clock"), &error))
-    return Fail(code, error);
   std::vector<Automation> automations;
-  if (!ParseAutomations(options, session.parameters(), &automations, &error)) return Fail(kExitParameter, error);
+  if (const int code = OpenSession(options, &session, &automations, &error)) return Fail(code, error);
 
   int sourceCode = kExitOk;
   std::unique_ptr<FrameSource> source = OpenFrameSource(input, width, height, kInputLoop, &sourceCode, &error);
@@ -61,11 +59,7 @@ int RunBench(const std::vector<std::string>& args) {
   }
   if (!source->Finish(&error) || inputs.empty()) return Fail(kExitInput, error.empty() ? input + ": no frames" : error);
 
-  FrameHostSize size;
-  size.inputWidth = source->width();
-  size.inputHeight = source->height();
-  size.outputWidth = width;
-  size.outputHeight = height;
+  const FrameHostSize size = FrameSizes(source->width(), source->height(), width, height);
   if (const int code = session.StartGL(size, &error)) return Fail(code, error);
   CopyPass copy;
   if (!copy.Create(&error)) return Fail(kExitGL, error);

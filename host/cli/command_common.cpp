@@ -57,6 +57,20 @@ bool ParseAutomations(const Arguments& args, const std::vector<ParameterInfo>& t
   return true;
 }
 
+int OpenSession(const Arguments& args, PluginSession* session, std::vector<Automation>* automations, std::string* error) {
+  if (const int code = session->Open(args.Value("plugin", DefaultPluginPath()), args.Has("wall-clock"), error)) return code;
+  return ParseAutomations(args, session->parameters(), automations, error) ? kExitOk : kExitParameter;
+}
+
+FrameHostSize FrameSizes(int inputWidth, int inputHeight, int outputWidth, int outputHeight) {
+  FrameHostSize size;
+  size.inputWidth = inputWidth;
+  size.inputHeight = inputHeight;
+  size.outputWidth = outputWidth;
+  size.outputHeight = outputHeight;
+  return size;
+}
+
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "vyr-host: %s\n", message.c_str());
   return code;

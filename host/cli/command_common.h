@@ -33,6 +33,13 @@ bool ParseTimeline(const Arguments& args, Timeline* timeline, std::string* error
 bool ParseAutomations(const Arguments& args, const std::vector<ParameterInfo>& table, std::vector<Automation>* out,
                       std::string* error);
 
+// Opens the plugin named by --plugin (with --wall-clock) and reads --set, --ramp and
+// --per-bar against its parameter table. Returns an ExitCode.
+int OpenSession(const Arguments& args, PluginSession* session, std::vector<Automation>* automations, std::string* error);
+
+// The host frame for an input of the source's size and the given output size.
+FrameHostSize FrameSizes(int inputWidth, int inputHeight, int outputWidth, int outputHeight);
+
 // Prints "vyr-host: <message>" to stderr and returns `code`.
 int Fail(int code, const std::string& message);
 

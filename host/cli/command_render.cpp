@@ -66,10 +66,8 @@ int RunRender(const std::vector<std::string>& args) {
   }
 
   PluginSession session;
-  if (const int code = session.Open(options.Value("plugin", DefaultPluginPath()), options.Has("wall-clock"), &error))
-    return Fail(code, error);
   std::vector<Automation> automations;
-  if (!ParseAutomations(options, session.parameters(), &automations, &error)) return Fail(kExitParameter, error);
+  if (const int code = OpenSession(options, &session, &automations, &error)) return Fail(code, error);
 
   int sourceCode = kExitOk;
   std::unique_ptr<FrameSource> source = OpenFrameSource(input, width, height, frames, &sourceCode, &error);
@@ -81,11 +79,7 @@ int RunRender(const std::vector<std::string>& args) {
   if (frames == 0) frames = source->frameCount() > 0 ? source->frameCount() : (IsPerformerInput(input) ? kPerformerFrames : 0);
 
   if (!pngFolder.empty() && !MakeFolders(pngFolder, &error)) return Fail(kExitOutput, error);
-  FrameHostSize size;
-  size.inputWidth = source->width();
-  size.inputHeight = source->height();
-  size.outputWidth = width;
-  size.outputHeight = height;
+  const FrameHostSize size = FrameSizes(source->width(), source->height(), width, height);
   if (const int code = session.StartGL(size, &error)) return Fail(code, error);
   if (const int code = session.Instantiate(ParameterValuesAt(session.parameters(), automations, 0.0, timeline.BarAt(0)), &error))
     return Fail(code, error);

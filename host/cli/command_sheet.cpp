@@ -68,10 +68,8 @@ int RunSheet(const std::vector<std::string>& args) {
   if (options.Has("values") && !sweep) return Fail(kExitUsage, "--values belongs to --sweep NAME");
 
   PluginSession session;
-  if (const int code = session.Open(options.Value("plugin", DefaultPluginPath()), options.Has("wall-clock"), &error))
-    return Fail(code, error);
   std::vector<Automation> automations;
-  if (!ParseAutomations(options, session.parameters(), &automations, &error)) return Fail(kExitParameter, error);
+  if (const int code = OpenSession(options, &session, &automations, &error)) return Fail(code, error);
   const ParameterInfo* swept = nullptr;
   std::vector<float> sweepValues;
   if (sweep) {
@@ -86,11 +84,7 @@ int RunSheet(const std::vector<std::string>& args) {
   int sourceCode = kExitOk;
   std::unique_ptr<FrameSource> probe = OpenFrameSource(input, cellWidth, cellHeight, framesPerRun, &sourceCode, &error);
   if (!probe) return Fail(sourceCode, error);
-  FrameHostSize size;
-  size.inputWidth = probe->width();
-  size.inputHeight = probe->height();
-  size.outputWidth = cellWidth;
-  size.outputHeight = cellHeight;
+  const FrameHostSize size = FrameSizes(probe->width(), probe->height(), cellWidth, cellHeight);
   probe.reset();
   if (const int code = session.StartGL(size, &error)) return Fail(code, error);
 

@@ -22,13 +22,8 @@ struct ErrorCase {
   const char* message;  // part of stderr
 };
 
-class HostCliErrorsTest : public ::testing::Test {
+class HostCliErrorsTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    scratch_ = MakeScratchFolder();
-    ASSERT_FALSE(scratch_.empty());
-  }
-  void TearDown() override { std::filesystem::remove_all(scratch_); }
 
   void WriteText(const std::string& name, const std::string& text) {
     std::ofstream(scratch_ + "/" + name) << text;
@@ -43,7 +38,6 @@ class HostCliErrorsTest : public ::testing::Test {
     }
   }
 
-  std::string scratch_;
 };
 
 TEST_F(HostCliErrorsTest, HelpDocumentsCommandsAndExitCodes) {

@@ -19,13 +19,8 @@ namespace {
 using namespace vyr::host::cli;
 using vyr::host::Image;
 
-class HostCliRenderTest : public ::testing::Test {
+class HostCliRenderTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    scratch_ = MakeScratchFolder();
-    ASSERT_FALSE(scratch_.empty());
-  }
-  void TearDown() override { std::filesystem::remove_all(scratch_); }
 
   static Image Load(const std::string& path) {
     Image image;
@@ -51,7 +46,6 @@ class HostCliRenderTest : public ::testing::Test {
     return ffmpeg.Finish();
   }
 
-  std::string scratch_;
 };
 
 TEST_F(HostCliRenderTest, PngFolderThroughTheTestEffectKeepsTheFrames) {

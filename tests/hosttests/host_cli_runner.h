@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -62,5 +65,17 @@ inline CliResult RunHost(const std::vector<std::string>& args, const std::map<st
   rmdir(scratch.c_str());
   return result;
 }
+
+// A test with its own scratch folder, removed afterwards.
+class ScratchFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = MakeScratchFolder();
+    ASSERT_FALSE(scratch_.empty());
+  }
+  void TearDown() override { std::filesystem::remove_all(scratch_); }
+
+  std::string scratch_;
+};
 
 }  // namespace vyr::test
