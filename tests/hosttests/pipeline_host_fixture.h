@@ -5,8 +5,10 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,65 @@ struct Picture {
 
   const float* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
 };
+
+// A texture that exists on the context, found by asking GL about every name in turn.
+struct LiveTexture {
+  GLuint name = 0;
+  int width = 0;
+  int height = 0;
+  GLint format = 0;
+};
+
+// The plugin's GL objects are not reachable from a host; their names are small integers on
+// this driver, so a scan of the first few thousand finds them all.
+constexpr GLuint kNamesScanned = 4096;
+
+inline std::vector<LiveTexture> LiveTextures() {
+  std::vector<LiveTexture> textures;
+  for (GLuint name = 1; name < kNamesScanned; ++name) {
+    if (!glIsTexture(name)) continue;
+    LiveTexture t{name};
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &t.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &t.height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &t.format);
+    textures.push_back(t);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return textures;
+}
+
+// Names of the live textures of one size and format.
+inline std::vector<GLuint> TexturesOf(int width, int height, GLint format) {
+  std::vector<GLuint> names;
+  for (const LiveTexture& t : LiveTextures()) {
+    if (t.width == width && t.height == height && t.format == format) names.push_back(t.name);
+  }
+  return names;
+}
+
+inline int LivePrograms() {
+  int count = 0;
+  for (GLuint name = 1; name < kNamesScanned; ++name) count += glIsProgram(name) ? 1 : 0;
+  return count;
+}
+
+// The main program is the only one that samples the motion reveal.
+inline GLuint MainProgram() {
+  for (GLuint name = 1; name < kNamesScanned; ++name) {
+    if (glIsProgram(name) && glGetUniformLocation(name, "revealField") >= 0) return name;
+  }
+  return 0;
+}
+
+// The `resolution` the main program drew its last frame with.
+inline std::array<float, 2> MainResolution() {
+  std::array<float, 2> resolution{0.0f, 0.0f};
+  const GLuint program = MainProgram();
+  EXPECT_NE(program, 0u) << "no main program on the context";
+  if (program) glGetUniformfv(program, glGetUniformLocation(program, "resolution"), resolution.data());
+  return resolution;
+}
 
 class PipelineHostGLTest : public GLTest {
  protected:
@@ -74,17 +135,29 @@ class PipelineHostGLTest : public GLTest {
     for (const std::string& violation : checker_.Run(name, call)) ADD_FAILURE() << violation;
   }
 
+  // The host's framebuffer and viewport as the host sets them before every call: the
+  // output, at the whole output unless a viewport is given.
+  void BindHostOutput() {
+    frame_.BindOutput();
+    if (hostViewport_) glViewport((*hostViewport_)[0], (*hostViewport_)[1], (*hostViewport_)[2], (*hostViewport_)[3]);
+  }
+  FFGLViewportStruct HostViewport() const {
+    if (!hostViewport_) return frame_.OutputViewport();
+    const auto& v = *hostViewport_;
+    return FFGLViewportStruct{uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2]), uint32_t(v[3])};
+  }
+
   FFInstanceID Instantiate() {
     FFInstanceID instance = nullptr;
-    frame_.BindOutput();
-    Checked("instantiate", [&] { instance = driver_.Instantiate(frame_.OutputViewport()); });
+    BindHostOutput();
+    Checked("instantiate", [&] { instance = driver_.Instantiate(HostViewport()); });
     EXPECT_NE(instance, nullptr);
     instances_.push_back(instance);
     return instance;
   }
 
   void Deinstantiate(FFInstanceID instance) {
-    frame_.BindOutput();
+    BindHostOutput();
     Checked("deinstantiate", [&] { EXPECT_TRUE(driver_.Deinstantiate(instance)); });
     for (FFInstanceID& held : instances_) {
       if (held == instance) held = nullptr;
@@ -104,14 +177,15 @@ class PipelineHostGLTest : public GLTest {
 
   // One frame at host time `seconds` with the input as it stands; the output is cleared
   // first so that every pixel the plugin leaves out shows. True when the plugin succeeded.
-  bool Process(FFInstanceID instance, double seconds, bool withInput = true) {
+  bool Process(FFInstanceID instance, double seconds) {
+    FFGLTextureStruct input = frame_.InputTexture();
+    return ProcessWith(instance, seconds, {&input});
+  }
+  bool ProcessWith(FFInstanceID instance, double seconds, const std::vector<FFGLTextureStruct*>& inputs) {
     frame_.ClearOutput();
     EXPECT_TRUE(driver_.SetTime(instance, seconds));
-    FFGLTextureStruct input = frame_.InputTexture();
-    std::vector<FFGLTextureStruct*> inputs;
-    if (withInput) inputs.push_back(&input);
     bool succeeded = false;
-    frame_.BindOutput();
+    BindHostOutput();
     Checked("process", [&] { succeeded = driver_.ProcessFrame(instance, inputs, frame_.OutputFramebuffer()); });
     return succeeded;
   }
@@ -135,6 +209,7 @@ class PipelineHostGLTest : public GLTest {
   host::PluginDriver driver_;
   host::FrameHost frame_;
   host::ContractChecker checker_;
+  std::optional<std::array<int, 4>> hostViewport_;  // x, y, width, height
   std::map<std::string, uint32_t> parameterIndex_;
   std::vector<FFInstanceID> instances_;
 };
