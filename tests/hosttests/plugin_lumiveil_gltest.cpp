@@ -1,111 +1,78 @@
 // The built VyrLumiveil binary instantiated on the headless context: its parameter values
 // as a host sets and reads them.
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/core/contract_checker.h"
-#include "host/core/frame_host.h"
-#include "host/core/gl_state_contract.h"
-#include "host/core/plugin_driver.h"
-#include "tests/support/gl_test.h"
+#include "tests/hosttests/pipeline_host_fixture.h"
+#include "tests/support/lumiveil_parameters.h"
 
 namespace vyr::test {
 namespace {
 
-constexpr uint32_t kParamCount = 25;
-constexpr uint32_t kPalette = 0, kGlow = 1, kMaterial = 18, kRenderScale = 24;
-
-class PluginLumiveilGLTest : public GLTest {
+class PluginLumiveilGLTest : public PipelineHostGLTest {
  protected:
   void SetUp() override {
-    GLTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(driver.Load(VYRLUMIVEIL_PATH, &error)) << error;
-    ASSERT_TRUE(frame.Create({64, 36, 0, 0, 64, 36}, &error)) << error;
-    host::ResetGLStateToContract();
-    checker.Attach();
-    frame.BindOutput();
-    ASSERT_TRUE(driver.Initialise());
-    for (const std::string& violation :
-         checker.Run("instantiate", [&] { instance = driver.Instantiate(frame.OutputViewport()); })) {
-      ADD_FAILURE() << violation;
-    }
+    PipelineHostGLTest::SetUp();
+    MakeFrame(64, 36);
+    instance = Instantiate();
     ASSERT_NE(instance, nullptr);
   }
-  void TearDown() override {
-    if (instance) {
-      frame.BindOutput();
-      for (const std::string& violation :
-           checker.Run("deinstantiate", [&] { EXPECT_TRUE(driver.Deinstantiate(instance)); })) {
-        ADD_FAILURE() << violation;
-      }
-    }
-    EXPECT_TRUE(driver.Deinitialise());
-    checker.Detach();
-    host::ResetGLStateToContract();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    frame.Destroy();
-    GLTest::TearDown();
-  }
+  uint32_t Index(const std::string& name) { return parameterIndex_.at(name); }
   std::vector<float> Values() {
-    std::vector<float> values(kParamCount);
-    for (uint32_t i = 0; i < kParamCount; ++i) EXPECT_TRUE(driver.GetParameter(instance, i, &values[i]));
+    std::vector<float> values(kLumiveilParams.size());
+    for (uint32_t i = 0; i < values.size(); ++i) EXPECT_TRUE(driver_.GetParameter(instance, i, &values[i]));
     return values;
   }
 
-  host::PluginDriver driver;
-  host::FrameHost frame;
-  host::ContractChecker checker;
   FFInstanceID instance = nullptr;
 };
 
-TEST_F(PluginLumiveilGLTest, InstanceStartsAtTheDefaults) {
-  std::vector<host::ParameterInfo> table;
-  std::string error;
-  ASSERT_TRUE(driver.GetParameterTable(&table, &error, instance)) << error;
-  ASSERT_EQ(table.size(), kParamCount);
+TEST_F(PluginLumiveilGLTest, InstanceStartsAtTheDefaultsWithItsDisplayNames) {
   const std::vector<float> values = Values();
-  for (uint32_t i = 0; i < kParamCount; ++i) EXPECT_EQ(values[i], table[i].defaultValue) << table[i].name;
-  EXPECT_EQ(driver.ParameterDisplayName(24, instance), "Render Scale");
+  for (uint32_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(values[i], kLumiveilParams[i].defaultValue) << kLumiveilParams[i].name;
+    EXPECT_EQ(driver_.ParameterDisplayName(i, instance), kLumiveilParams[i].displayName);
+  }
 }
 
 TEST_F(PluginLumiveilGLTest, SetParameterAtTheCountFailsAndChangesNothing) {
-  ASSERT_TRUE(driver.SetParameter(instance, kGlow, 1.2f));
+  const uint32_t count = uint32_t(kLumiveilParams.size());
+  ASSERT_TRUE(driver_.SetParameter(instance, Index("Glow"), 1.2f));
   const std::vector<float> before = Values();
-  EXPECT_FALSE(driver.SetParameter(instance, kParamCount, 0.3f));
-  EXPECT_FALSE(driver.SetParameter(instance, 0xFFFFFFFFu, 0.3f));
+  EXPECT_FALSE(driver_.SetParameter(instance, count, 0.3f));
+  EXPECT_FALSE(driver_.SetParameter(instance, 0xFFFFFFFFu, 0.3f));
   EXPECT_EQ(Values(), before);
   float value = 0;
-  EXPECT_FALSE(driver.GetParameter(instance, kParamCount, &value));
+  EXPECT_FALSE(driver_.GetParameter(instance, count, &value));
 }
 
 TEST_F(PluginLumiveilGLTest, OptionIndexAtOrAboveItsCountStoresZero) {
   struct Case {
-    uint32_t param;
+    const char* param;
     float sent;
     float stored;
   };
-  for (Case c : {Case{kPalette, 4, 4}, Case{kPalette, 5, 0}, Case{kMaterial, 11, 11}, Case{kMaterial, 12, 0},
-                 Case{kRenderScale, 3, 3}, Case{kRenderScale, 40, 0}}) {
-    ASSERT_TRUE(driver.SetParameter(instance, c.param, 1.0f));
-    ASSERT_TRUE(driver.SetParameter(instance, c.param, c.sent)) << "the set itself succeeds";
+  for (Case c : {Case{"Palette", 4, 4}, Case{"Palette", 5, 0}, Case{"Material", 11, 11}, Case{"Material", 12, 0},
+                 Case{"Render_Scale", 3, 3}, Case{"Render_Scale", 40, 0}}) {
+    ASSERT_TRUE(driver_.SetParameter(instance, Index(c.param), 1.0f));
+    ASSERT_TRUE(driver_.SetParameter(instance, Index(c.param), c.sent)) << "the set itself succeeds";
     float value = -1;
-    ASSERT_TRUE(driver.GetParameter(instance, c.param, &value));
-    EXPECT_EQ(value, c.stored) << "parameter " << c.param << " sent " << c.sent;
+    ASSERT_TRUE(driver_.GetParameter(instance, Index(c.param), &value));
+    EXPECT_EQ(value, c.stored) << c.param << " sent " << c.sent;
   }
-  EXPECT_EQ(driver.ParameterDisplayText(kMaterial, instance), "None");
-  ASSERT_TRUE(driver.SetParameter(instance, kMaterial, 11));
-  EXPECT_EQ(driver.ParameterDisplayText(kMaterial, instance), "Digital");
+  // 12 was the last value sent to "Material": it shows the first label.
+  EXPECT_EQ(driver_.ParameterDisplayText(Index("Material"), instance), "None");
 }
 
 TEST_F(PluginLumiveilGLTest, RangedValuesTravelInTheirOwnUnits) {
-  ASSERT_TRUE(driver.SetParameter(instance, kGlow, 1.5f));
+  ASSERT_TRUE(driver_.SetParameter(instance, Index("Glow"), 1.5f));
   float glow = 0;
-  ASSERT_TRUE(driver.GetParameter(instance, kGlow, &glow));
+  ASSERT_TRUE(driver_.GetParameter(instance, Index("Glow"), &glow));
   EXPECT_EQ(glow, 1.5f);
+  ASSERT_TRUE(driver_.SetParameter(instance, Index("Material"), 11));
+  EXPECT_EQ(driver_.ParameterDisplayText(Index("Material"), instance), "Digital");
 }
 
 }  // namespace
