@@ -61,7 +61,7 @@ class GlslCaseGLTest : public GLTest {
     features.relief = true;
     std::vector<Rgba> out(cases.size(), Rgba{NAN, NAN, NAN, NAN});
     if (!runner.Build(MainProgramSource(look, features, LumiveilParameterNames()))) {
-      ADD_FAILURE() << runner.Log();
+      ADD_FAILURE() << "the program does not compile (the driver log is above)";
       return out;
     }
     FloatImage image = runner.Run(static_cast<int>(cases.size()), 1);

@@ -249,7 +249,7 @@ TEST_F(GlslCommonGLTest, SrcPMClampsThenScalesByMaxUV) {
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) coords.Set(x, y, {(x + 0.5f) / size, (y + 0.5f) / size, 0, 1});
   }
-  runner.SetTexture("inputTexture", 0, coords, true);
+  runner.SetTexture("inputTexture", 0, coords);
   runner.SetVec2("maxUV", 0.5f, 0.75f);
   const float edge = 0.5f / size;  // clamp-to-edge stops at the first texel centre
   struct Row {
@@ -282,8 +282,8 @@ TEST_F(GlslCommonGLTest, CellAndEchoReadsPickTheRightTexel) {
     for (int x = 0; x < 4; ++x) cells.Set(x, y, {float(x), float(y), 0, 1});
   }
   // Linear filtering on purpose: a cell read must not blend.
-  runner.SetTexture("stateTex", 8, cells, true);
-  runner.SetTexture("preTex", 4, cells, true);
+  runner.SetTexture("stateTex", 8, cells);
+  runner.SetTexture("preTex", 4, cells);
   struct Row {
     Rgba p;
     float x, y;
@@ -323,7 +323,7 @@ TEST_F(GlslCommonGLTest, FieldGradientAndBodyMotionInPSpace) {
       fieldImage.Set(x, y, t);
     }
   }
-  runner.SetTexture("maskField", 1, fieldImage, true);
+  runner.SetTexture("maskField", 1, fieldImage);
   runner.SetVec2("fieldTexel", 1.0f / w, 1.0f / h);
   std::vector<GlslCase> cases;
   for (int ch = 0; ch < 4; ++ch) {

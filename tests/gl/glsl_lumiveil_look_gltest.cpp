@@ -113,7 +113,7 @@ TEST_F(GlslLumiveilLookGLTest, TrailsDecayByTheSameTimeAtAnyFrameRateAndRise) {
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < 4; ++x) ramp.Set(x, y, {(y + 0.5f) / rows, 0, 0, 1});
   }
-  runner.SetTexture("stateTex", 8, ramp, true);
+  runner.SetTexture("stateTex", 8, ramp);
   runner.SetFloat("Trail", 1.5f);
   runner.SetFloat("stateDt", 1.0f / 60);
   std::vector<GlslCase> cases = {{{0.5f, 0.3f}}, {{0.5f, 0.5f}}, {{0.2f, 0.77f}}};
@@ -140,13 +140,12 @@ TEST_F(GlslLumiveilLookGLTest, LightBodyShadesDepthRimHighlightAndSparkle) {
   const float straight[3] = {0.6f, 0.5f, 0.3f};
   const float coverage = 0.8f;
   runner.SetTexture("inputTexture", 0,
-                    FloatImage(4, 4, {straight[0] * coverage, straight[1] * coverage, straight[2] * coverage, coverage}),
-                    true);
+                    FloatImage(4, 4, {straight[0] * coverage, straight[1] * coverage, straight[2] * coverage, coverage}));
   FloatImage field(64, 4);
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 64; ++x) field.Set(x, y, {1, 0.7f, (x + 0.5f) / 64, 0.4f});
   }
-  runner.SetTexture("maskField", 1, field, true);
+  runner.SetTexture("maskField", 1, field);
   runner.SetFloat("Scope", 1);
   runner.SetFloat("Mask_Source", 0);
   runner.SetFloat("Depth", 0.7f);
@@ -190,7 +189,7 @@ TEST_F(GlslLumiveilLookGLTest, EdgeGlowIsASobelOfTheInputLuma) {
       input.Set(x, y, {v, 0.5f * v, 1 - v, 1});
     }
   }
-  runner.SetTexture("inputTexture", 0, input, true);
+  runner.SetTexture("inputTexture", 0, input);
   runner.SetVec2("resolution", size, size);
   // Straight luma of the input at uv, bilinear with the texture's clamp to edge.
   auto lumaAt = [&](float u, float v) {
@@ -227,7 +226,7 @@ class GlslLumiveilMainGLTest : public GLTest {
     features.relief = true;
     features.motionParameters = true;
     if (!runner.Build(MainProgramSource(look, features, LumiveilParameterNames()))) {
-      ADD_FAILURE() << runner.Log();
+      ADD_FAILURE() << "the program does not compile (the driver log is above)";
       return FloatImage(width, height);
     }
     FloatImage out = runner.Run(width, height);

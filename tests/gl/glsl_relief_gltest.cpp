@@ -135,7 +135,7 @@ Rgba RimTubeRef(float u, float width, V3 c0, V3 c1, V3 hi, float gloss, float in
 class GlslReliefGLTest : public GlslCaseGLTest {
  protected:
   void UseField(const LinearField& f) {
-    runner.SetTexture("maskField", 1, f.Image(), true);
+    runner.SetTexture("maskField", 1, f.Image());
     runner.SetVec2("fieldTexel", 1.0f / LinearField::kWidth, 1.0f / LinearField::kHeight);
     runner.SetVec2("resolution", 960, 540);
   }

@@ -32,7 +32,7 @@ class GlslWrapperMainGLTest : public GLTest {
     features.relief = relief;
     features.motionParameters = motion;
     if (!runner.Build(MainProgramSource(look, features, LumiveilParameterNames()))) {
-      ADD_FAILURE() << runner.Log();
+      ADD_FAILURE() << "the program does not compile (the driver log is above)";
       return FloatImage(kWidth, kHeight);
     }
     FloatImage out = runner.Run(kWidth, kHeight);
@@ -143,9 +143,9 @@ TEST_F(GlslWrapperMainGLTest, MemoryAndPreMainsClampTheirLooksOutput) {
       "vec4 fxPre(vec2 uv) { return vec4(-70000.0, 70000.0, uv.y, -3.0); }\n"
       "void main() { fragColor = vec4(1.0); }\n";
   runner.SetVec2("maxUV", 0.5f, 0.25f);
-  ASSERT_TRUE(runner.Build(MemoryProgramSource(look, LumiveilParameterNames()))) << runner.Log();
+  ASSERT_TRUE(runner.Build(MemoryProgramSource(look, LumiveilParameterNames())));
   FloatImage memory = runner.Run(kWidth, kHeight);
-  ASSERT_TRUE(runner.Build(PreProgramSource(look, LumiveilParameterNames()))) << runner.Log();
+  ASSERT_TRUE(runner.Build(PreProgramSource(look, LumiveilParameterNames())));
   FloatImage pre = runner.Run(kWidth, kHeight);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -181,7 +181,7 @@ TEST_F(GlslWrapperMainGLTest, EveryFeatureCombinationCompilesStrictly) {
         std::string source = MainProgramSource(*look, features, ParametersWithout(dropped));
         SCOPED_TRACE(std::string(look == &own ? "own" : "generic") + " inertia, relief " +
                      (relief ? "on" : "off") + ", motion " + (motion ? "on" : "off"));
-        EXPECT_TRUE(runner.Build(source)) << runner.Log();
+        EXPECT_TRUE(runner.Build(source));
         std::string log;
         EXPECT_TRUE(ValidateFragmentWithGlslang(source, &log)) << log;
       }
@@ -192,7 +192,7 @@ TEST_F(GlslWrapperMainGLTest, EveryFeatureCombinationCompilesStrictly) {
                                "vec4 fxPre(vec2 uv) { return preCell(uv); }\n" + generic;
   for (const std::string& source : {MemoryProgramSource(sideLook, LumiveilParameterNames()),
                                     PreProgramSource(sideLook, LumiveilParameterNames())}) {
-    EXPECT_TRUE(runner.Build(source)) << runner.Log();
+    EXPECT_TRUE(runner.Build(source));
     std::string log;
     EXPECT_TRUE(ValidateFragmentWithGlslang(source, &log)) << log;
   }

@@ -1,16 +1,19 @@
 #pragma once
-// Runs GLSL on the headless test context: builds a fragment program from composed text,
-// binds float-texture inputs and uniforms, draws into an RGBA32F target and reads it back.
-// Needs the context of vyr::test::GLTest to be current. Leaves GL state as it found it.
-#include <GL/glew.h>
-
+// Runs GLSL on the headless test context with the production pieces: the kit's shader object
+// and effect vertex shader, the screen quad, RGBA32F render targets and the full-screen pass.
+// Inputs are float textures, the result is read back as floats. Needs the context of
+// vyr::test::GLTest to be current; leaves GL state as it found it.
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/compose/effect_composition.h"
+#include "framework/gpu/render_target.h"
+#include "kit/ffglex/FFGLScreenQuad.h"
+#include "kit/ffglex/FFGLShader.h"
 
 namespace vyr::test {
 
@@ -47,37 +50,37 @@ bool ValidateFragmentWithGlslang(const std::string& source, std::string* log);
 class GlslRunner {
  public:
   GlslRunner() = default;
-  ~GlslRunner();
+  ~GlslRunner();  // releases its GL objects; the test context is still current then
   GlslRunner(const GlslRunner&) = delete;
   GlslRunner& operator=(const GlslRunner&) = delete;
 
-  // Compiles with the effect's vertex stage (i_uv = quad uv * maxUV); false with a log. The
-  // same source twice keeps the linked program, so tests may vary only uniforms cheaply.
+  // Compiles with the effect's vertex shader (i_uv = quad uv * maxUV). On failure the kit's
+  // shader object has printed the driver's log with its "... Shader error: " prefix. The same
+  // source twice keeps the linked program, so tests may vary only uniforms cheaply.
   bool Build(const std::string& fragmentSource);
-  const std::string& Log() const { return log_; }
 
-  // RGBA32F texture on `unit`, clamped to the edge; linear or nearest filtering.
-  void SetTexture(const std::string& sampler, int unit, const FloatImage& image, bool linear = false);
+  // Float texture on `unit`, filtered and clamped like every framework target.
+  void SetTexture(const std::string& sampler, unsigned unit, const FloatImage& image);
   void SetFloat(const std::string& name, float v) { floats_[name] = {v}; }
   void SetVec2(const std::string& name, float x, float y) { floats_[name] = {x, y}; }
   void SetVec4(const std::string& name, Rgba v) { floats_[name] = {v[0], v[1], v[2], v[3]}; }
   void SetInt(const std::string& name, int v) { ints_[name] = v; }
 
   // Draws every pixel of a width x height target once. Unless set, maxUV is (1, 1) and
-  // resolution the target size.
+  // resolution the target size. An empty image when nothing is built or the target fails.
   FloatImage Run(int width, int height);
 
  private:
-  struct Texture {
-    GLuint name = 0;
-    int unit = 0;
+  struct Input {
+    std::unique_ptr<gpu::RenderTarget> target;
+    unsigned unit = 0;
   };
-  void ApplyUniforms(int width, int height);
+  void SetUniforms(int width, int height);
 
-  GLuint program_ = 0;
+  ffglex::FFGLShader shader_;
+  ffglex::FFGLScreenQuad quad_;
   std::string source_;
-  std::string log_;
-  std::map<std::string, Texture> textures_;
+  std::map<std::string, Input> inputs_;
   std::map<std::string, std::vector<float>> floats_;
   std::map<std::string, int> ints_;
 };
