@@ -1,5 +1,5 @@
 #pragma once
-// Fixture for running library GLSL one case per fragment: a test look composed exactly like the
+// Fixtures for running library GLSL one case per fragment: a test look composed exactly like the
 // plugin's main program (kit prologue, defines, safe-math library, rewritten common library,
 // look, wrapper main), drawn into an RGBA32F row with one pixel per case.
 #include <cmath>
@@ -36,7 +36,24 @@ inline ::testing::AssertionResult Near(const Rgba& got, const Rgba& want, float 
   return ::testing::AssertionSuccess();
 }
 
-class GlslCaseGLTest : public GLTest {
+// Draws looks as the plugin's main program.
+class GlslProgramGLTest : public GLTest {
+ protected:
+  // The whole width x height target; an empty image and a failure when it does not compile.
+  FloatImage DrawMain(const std::string& look, const compose::ComposeFeatures& features, int width, int height) {
+    if (!runner.Build(MainProgramSource(look, features, LumiveilParameterNames()))) {
+      ADD_FAILURE() << "the program does not compile (the driver log is above)";
+      return FloatImage(width, height);
+    }
+    FloatImage image = runner.Run(width, height);
+    EXPECT_NO_GL_ERROR("main program draw");
+    return image;
+  }
+
+  GlslRunner runner;
+};
+
+class GlslCaseGLTest : public GlslProgramGLTest {
  protected:
   static constexpr int kCaseUnit = 13;  // no framework texture uses it
 
@@ -59,18 +76,11 @@ class GlslCaseGLTest : public GLTest {
                        body + "\n}\n";
     compose::ComposeFeatures features;
     features.relief = true;
-    std::vector<Rgba> out(cases.size(), Rgba{NAN, NAN, NAN, NAN});
-    if (!runner.Build(MainProgramSource(look, features, LumiveilParameterNames()))) {
-      ADD_FAILURE() << "the program does not compile (the driver log is above)";
-      return out;
-    }
-    FloatImage image = runner.Run(static_cast<int>(cases.size()), 1);
-    EXPECT_NO_GL_ERROR("case draw");
+    FloatImage image = DrawMain(look, features, static_cast<int>(cases.size()), 1);
+    std::vector<Rgba> out(cases.size());
     for (size_t i = 0; i < cases.size(); ++i) out[i] = image.At(static_cast<int>(i), 0);
     return out;
   }
-
-  GlslRunner runner;
 };
 
 }  // namespace vyr::test

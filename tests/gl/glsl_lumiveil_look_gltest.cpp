@@ -219,21 +219,15 @@ TEST_F(GlslLumiveilLookGLTest, EdgeGlowIsASobelOfTheInputLuma) {
   }
 }
 
-class GlslLumiveilMainGLTest : public GLTest {
+class GlslLumiveilMainGLTest : public GlslProgramGLTest {
  protected:
+  // With the plugin's features: relief requested, framework motion parameters.
   FloatImage Draw(int width, int height, const char* look = vyr::glsl::kLumiveilLook) {
     compose::ComposeFeatures features;
     features.relief = true;
     features.motionParameters = true;
-    if (!runner.Build(MainProgramSource(look, features, LumiveilParameterNames()))) {
-      ADD_FAILURE() << "the program does not compile (the driver log is above)";
-      return FloatImage(width, height);
-    }
-    FloatImage out = runner.Run(width, height);
-    EXPECT_NO_GL_ERROR("look draw");
-    return out;
+    return DrawMain(look, features, width, height);
   }
-  GlslRunner runner;
 };
 
 TEST_F(GlslLumiveilMainGLTest, StarsLieInTheSkyAboveTheirThreshold) {

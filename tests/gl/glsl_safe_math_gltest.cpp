@@ -114,36 +114,26 @@ TEST_F(GlslSafeMathGLTest, NormalizeFallsBackOnZeroVectors) {
   std::vector<GlslCase> cases = {{{0, 0, 0, 0}},        {{3, 4, 0, 0}},       {{1e-21f, 0, 0, 0}},
                                  {{-1e18f, 1e18f, 0, 0}}, {{0, 0, -2, 0}},      {{1e-15f, 0, 0, 1e-15f}},
                                  {{1, 1, 1, 1}},        {{-0.0f, 0, 0, 0}}};
-  auto normal = [](const float* v, int n, const float* fallback, float* out) {
-    float sum = 0;
-    for (int i = 0; i < n; ++i) sum += v[i] * v[i];
-    float l = std::sqrt(sum);
-    for (int i = 0; i < n; ++i) out[i] = l > 1e-20f ? v[i] / l : fallback[i];
+  struct Size {
+    const char* body;
+    int n;
+    Rgba fallback;
   };
-  // Three programs: one per size, each packed into the four output channels.
-  const float zero4[4] = {0, 0, 0, 0}, up3[3] = {0, 0, 1};
   // length() of a tiny vector may be computed with flushed denormals; both ways fall back here.
-  Check({"normalize vec2", "fragColor = vec4(normalize(a.xy), 0.0, 0.0);", cases,
-         [&](const GlslCase& k) {
-           Rgba r{};
-           normal(k.a.data(), 2, zero4, r.data());
-           return r;
-         },
-         1e-5f});
-  Check({"normalize vec3", "fragColor = vec4(normalize(a.xyz), 0.0);", cases,
-         [&](const GlslCase& k) {
-           Rgba r{};
-           normal(k.a.data(), 3, up3, r.data());
-           return r;
-         },
-         1e-5f});
-  Check({"normalize vec4", "fragColor = normalize(a);", cases,
-         [&](const GlslCase& k) {
-           Rgba r{};
-           normal(k.a.data(), 4, zero4, r.data());
-           return r;
-         },
-         1e-5f});
+  for (const Size& size : {Size{"fragColor = vec4(normalize(a.xy), 0.0, 0.0);", 2, {0, 0, 0, 0}},
+                           Size{"fragColor = vec4(normalize(a.xyz), 0.0);", 3, {0, 0, 1, 0}},
+                           Size{"fragColor = normalize(a);", 4, {0, 0, 0, 0}}}) {
+    Check({"normalize", size.body, cases,
+           [&](const GlslCase& k) {
+             float sum = 0;
+             for (int i = 0; i < size.n; ++i) sum += k.a[i] * k.a[i];
+             float l = std::sqrt(sum);
+             Rgba r{};
+             for (int i = 0; i < size.n; ++i) r[i] = l > 1e-20f ? k.a[i] / l : size.fallback[i];
+             return r;
+           },
+           1e-5f});  // one division by a square root
+  }
 }
 
 TEST_F(GlslSafeMathGLTest, SmoothstepHandlesEqualAndReversedEdges) {

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/gl/glsl_case_fixture.h"
 #include "tests/gl/glsl_reference.h"
-#include "tests/support/gl_test.h"
-#include "tests/support/glsl_runner.h"
 
 namespace vyr::test {
 namespace {
@@ -25,22 +24,14 @@ std::vector<std::string> ParametersWithout(const std::vector<std::string>& dropp
 }
 
 
-class GlslWrapperMainGLTest : public GLTest {
+class GlslWrapperMainGLTest : public GlslProgramGLTest {
  protected:
   FloatImage RunMain(const std::string& look, bool relief, bool motion) {
     compose::ComposeFeatures features;
     features.relief = relief;
     features.motionParameters = motion;
-    if (!runner.Build(MainProgramSource(look, features, LumiveilParameterNames()))) {
-      ADD_FAILURE() << "the program does not compile (the driver log is above)";
-      return FloatImage(kWidth, kHeight);
-    }
-    FloatImage out = runner.Run(kWidth, kHeight);
-    EXPECT_NO_GL_ERROR("main draw");
-    return out;
+    return DrawMain(look, features, kWidth, kHeight);
   }
-
-  GlslRunner runner;
 };
 
 // The look shows where it sampled: fxUV after the rewrite of i_uv.
