@@ -142,6 +142,8 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   frame.hostInput = input.Handle;
   frame.allocatedWidth = int(input.HardwareWidth);
   frame.allocatedHeight = int(input.HardwareHeight);
+  // From the first clear of a field target on, until the host's framebuffer is drawn.
+  HostScissor scissor;
 
   FrameClock& clock = effect_.GetFrameClock();
   const FFGLViewportStruct& lastViewport = effect_.GetViewport();
@@ -157,7 +159,6 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
 
   glGetIntegerv(GL_VIEWPORT, frame.hostViewport);
   frame.viewport = {frame.hostViewport[2], frame.hostViewport[3]};
-  HostScissor scissor;
   // The performance log's frame start belongs here, once the host viewport is known.
 
   frame.renderScale = sizes::RenderScale(effect_.GetParamValue("Render_Scale"), frame.viewport.width,
@@ -183,14 +184,16 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   RunStateStage(frame);
   BeginStage(Stage::kMain);
   const MainDestination destination = ChooseMainDestination(frame);
-  if (destination == MainDestination::kHostFramebuffer) scissor.Restore();
-  RunMainStage(frame, destination);
+  const gpu::RenderTarget* offscreen =
+      destination == MainDestination::kScaledTarget ? &scaledTarget_->target : nullptr;
+  if (!offscreen) scissor.Restore();
+  RunMainStage(frame, offscreen);
   BeginStage(Stage::kBlit);
   RestoreHostViewport(frame);
   scissor.Restore();
   RunBlitStage(destination);
-  // Debris draws its pieces over the effect frame into the host's framebuffer here.
   BeginStage(Stage::kDebris);
+  // Debris simulates its pieces and composites them with the effect frame here.
   // The performance report of the frame belongs here, after its last pass.
   return FF_SUCCESS;
 }
@@ -329,27 +332,26 @@ FramePipeline::MainDestination FramePipeline::ChooseMainDestination(const FrameV
   return MainDestination::kHostFramebuffer;
 }
 
-void FramePipeline::RunMainStage(const FrameValues& frame, MainDestination destination) {
-  if (destination == MainDestination::kHostFramebuffer) {
-    DrawMainPass(frame, destination);
+void FramePipeline::RunMainStage(const FrameValues& frame, const gpu::RenderTarget* offscreen) {
+  if (!offscreen) {
+    DrawMainPass(frame, false);
     return;
   }
   // Leaving the scope rebinds the host's framebuffers.
-  ffglex::ScopedFBOBinding target(scaledTarget_->target.Framebuffer());
+  ffglex::ScopedFBOBinding target(offscreen->Framebuffer());
   glViewport(0, 0, frame.renderSize.width, frame.renderSize.height);
   GLfloat clearColour[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-  DrawMainPass(frame, destination);
+  DrawMainPass(frame, true);
 }
 
-void FramePipeline::DrawMainPass(const FrameValues& frame, MainDestination destination) {
+void FramePipeline::DrawMainPass(const FrameValues& frame, bool offscreen) {
   ffglex::FFGLShader& program = effect_.GetShader();
   ffglex::ScopedShaderBinding use(program.GetGLID());
   MainPassTextures textures(program);
-  const bool offscreen = destination != MainDestination::kHostFramebuffer;
   const float renderSize[2] = {float(frame.renderSize.width), float(frame.renderSize.height)};
   passes::BindEffectInputs(textures, program, frame.inputs, offscreen ? renderSize : nullptr);
   if (effect_.IsGenericInertiaOn()) {

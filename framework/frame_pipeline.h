@@ -95,8 +95,11 @@ class FramePipeline {
   void RunPreStage(FrameValues& frame);
   void RunStateStage(const FrameValues& frame);
   MainDestination ChooseMainDestination(const FrameValues& frame);
-  void RunMainStage(const FrameValues& frame, MainDestination destination);
-  void DrawMainPass(const FrameValues& frame, MainDestination destination);
+  // `offscreen`: the target the main pass draws into at the render size, cleared first;
+  // null draws straight into the host's framebuffer at the host viewport.
+  void RunMainStage(const FrameValues& frame, const gpu::RenderTarget* offscreen);
+  // `offscreen` sends the render size as `resolution`.
+  void DrawMainPass(const FrameValues& frame, bool offscreen);
   void RunBlitStage(MainDestination destination);
 
   FXBase& effect_;
