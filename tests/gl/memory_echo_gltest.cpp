@@ -10,11 +10,14 @@
 #include "framework/gpu/render_target.h"
 #include "framework/passes/blit_pass.h"
 #include "framework/passes/echo_history.h"
+#include "glsl/kBlitFS.h"
+#include "glsl/kCopyFS.h"
 #include "glsl/kPassVS.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "kit/ffglex/FFGLShader.h"
 #include "tests/gl/gpu_test_support.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/glsl_runner.h"
 
 namespace vyr::test {
 namespace {
@@ -203,6 +206,13 @@ TEST_F(MemoryEchoGLTest, BlitUpscalesIntoTheBoundFramebufferAndLeavesStateAsFoun
   EXPECT_FALSE(blit.IsReady());
   source.Destroy();
   host.Destroy();
+}
+
+TEST_F(MemoryEchoGLTest, CopyAndBlitShadersPassTheReferenceFrontEnd) {
+  for (const char* source : {glsl::kCopyFS, glsl::kBlitFS}) {
+    std::string log;
+    EXPECT_TRUE(ValidateFragmentWithGlslang(source, &log)) << log;
+  }
 }
 
 }  // namespace
