@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/compose/effect_composition.h"
-#include "framework/glsl/program_libraries.h"
 #include "framework/gpu/render_target.h"
 #include "framework/passes/memory_pass.h"
 #include "framework/passes/pre_pass.h"
@@ -15,6 +13,7 @@
 #include "tests/gl/gpu_test_support.h"
 #include "tests/gl/memory_fixture_effect.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/glsl_runner.h"
 
 namespace vyr::test {
 namespace {
@@ -72,12 +71,14 @@ class MemoryPassesGLTest : public GLTest {
     GLTest::TearDown();
   }
 
-  std::string MemoryText(const char* look) {
-    return effect_.BuildFragmentSource(compose::ComposeMemoryText(look, glsl::FrameworkLibraries()));
+  // The parameters the fixture effect declares, so its uniforms reach the programs.
+  static std::vector<std::string> ParameterNames() {
+    std::vector<std::string> names = LumiveilParameterNames();
+    names.push_back("Level");
+    return names;
   }
-  std::string PreText(const char* look) {
-    return effect_.BuildFragmentSource(compose::ComposePreText(look, glsl::FrameworkLibraries()));
-  }
+  std::string MemoryText(const char* look) { return MemoryProgramSource(look, ParameterNames()); }
+  std::string PreText(const char* look) { return PreProgramSource(look, ParameterNames()); }
 
   // The host's framebuffer and viewport survive every pass.
   void ExpectHostStateKept(const char* step) {
