@@ -12,10 +12,10 @@
 #include "framework/passes/echo_history.h"
 #include "glsl/kBlitFS.h"
 #include "glsl/kCopyFS.h"
-#include "glsl/kPassVS.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "kit/ffglex/FFGLShader.h"
 #include "tests/gl/gpu_test_support.h"
+#include "tests/gl/memory_test_support.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/glsl_runner.h"
 
@@ -26,19 +26,11 @@ using gpu::RenderTarget;
 using passes::BlitPass;
 using passes::EchoHistory;
 
-// Declares what the main program reads of the echo history, so the binding can be queried.
-constexpr char kEchoProbeFS[] = R"glsl(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D echoTex0;
-uniform sampler2D echoTex1;
-uniform sampler2D echoTex2;
-uniform sampler2D echoTex3;
-uniform vec4 echoAge;
-uniform int echoCount;
+// A main program that reads every echo texture, their ages and their count, so that none
+// of them is optimised away and the binding can be read back from the program.
+constexpr char kEchoLook[] = R"glsl(
 void main() {
-  fragColor = (texture(echoTex0, uv) + texture(echoTex1, uv) + texture(echoTex2, uv) + texture(echoTex3, uv)) *
-              echoAge * float(echoCount);
+  fragColor = (echoAt(0, i_uv) + echoAt(1, i_uv) + echoAt(2, i_uv) + echoAt(3, i_uv)) * echoAge * float(echoCount);
 }
 )glsl";
 
@@ -62,7 +54,8 @@ class MemoryEchoGLTest : public GLTest {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
-    ASSERT_TRUE(probe_.Compile(glsl::kPassVS, kEchoProbeFS));
+    ASSERT_TRUE(probe_.Compile(MemoryFixtureEffect().Vertex(),
+                               MainProgramSource(kEchoLook, {}, LumiveilParameterNames())));
   }
   void TearDown() override {
     probe_.FreeGLResources();
@@ -87,10 +80,7 @@ class MemoryEchoGLTest : public GLTest {
 
   // The frame id a texture holds; every texel must agree and no padding may show.
   static int FrameIn(GLuint texture, sizes::Size2 size) {
-    std::vector<float> texels(size_t(size.width) * size_t(size.height) * 4);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const std::vector<float> texels = ReadTexture(texture, size.width, size.height);
     for (size_t i = 0; i < texels.size(); i += 4) {
       EXPECT_EQ(texels[i], texels[0]) << "texel " << i / 4;
       EXPECT_EQ(texels[i + 2], 0.0f) << "padding captured at texel " << i / 4;

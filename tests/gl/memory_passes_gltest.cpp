@@ -11,7 +11,7 @@
 #include "framework/passes/pre_pass.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "tests/gl/gpu_test_support.h"
-#include "tests/gl/memory_fixture_effect.h"
+#include "tests/gl/memory_test_support.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/glsl_runner.h"
 
@@ -230,33 +230,13 @@ TEST_F(MemoryPassesGLTest, MemoryStoresNoNegativesWhileThePrePassKeepsThem) {
   pre.Run(quad_, {64, 36}, effect_, inputs_);
   ExpectHostStateKept("pre pass");
   EXPECT_EQ(pre.Size(), (Size2{64, 36}));  // up to 720 lines the pre-pass is full size
-  std::vector<float> texels;
-  {
-    GLint fbo = 0;
-    glGenFramebuffers(1, reinterpret_cast<GLuint*>(&fbo));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(fbo));
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pre.Texture(), 0);
-    texels.resize(64 * 36 * 4);
-    glReadPixels(0, 0, 64, 36, GL_RGBA, GL_FLOAT, texels.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, hostTarget_.Framebuffer());
-    GLuint name = GLuint(fbo);
-    glDeleteFramebuffers(1, &name);
-  }
+  const std::vector<float> texels = ReadTexture(pre.Texture(), 64, 36);
   EXPECT_FLOAT_EQ(texels[0], -3.0f);
   EXPECT_NEAR(texels[1], -65000.0f, kHalfAt65000);
   EXPECT_FLOAT_EQ(texels[2], 64.0f);  // resolution is the render size
   EXPECT_NEAR(texels[3], 1000.0f / 64.0f, 0.01f);
   pre.Clean();
   EXPECT_EQ(pre.Texture(), 0u);
-}
-
-// Reads a texture's level 0 as RGBA floats.
-std::vector<float> ReadTexture(GLuint texture, int w, int h) {
-  std::vector<float> texels(size_t(w) * size_t(h) * 4);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return texels;
 }
 
 TEST_F(MemoryPassesGLTest, PreCellsFixTheSizeInFullFloatsAndSizesFollowTheRenderSize) {

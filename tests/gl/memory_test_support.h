@@ -1,7 +1,9 @@
 #pragma once
-// A bare kit effect that gives memory-pass tests the real effect vertex shader, the real
-// fragment header with parameter uniforms, and the kit's host-uniform senders. It declares
-// the light-body plugin's parameters (the common library reads the framework's) and extras.
+// Support of the memory-pass tests: a bare kit effect that gives them the real effect vertex
+// shader and the kit's host-uniform senders (it declares the light-body plugin's parameters,
+// which the common library reads, and extras), and texture read-back.
+#include <GL/glew.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,5 +31,14 @@ class MemoryFixtureEffect : public ffglqs::Effect, public passes::HostUniformSen
   std::string Vertex() const { return GetVertexShaderCode(); }
   mutable int sends = 0;
 };
+
+// Level 0 of a texture as RGBA floats, rows bottom first.
+inline std::vector<float> ReadTexture(GLuint texture, int width, int height) {
+  std::vector<float> texels(size_t(width) * size_t(height) * 4);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texels;
+}
 
 }  // namespace vyr::test
