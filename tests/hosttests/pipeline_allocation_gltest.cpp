@@ -2,10 +2,13 @@
 // This binary's global operator new and malloc count the calls made on the test's thread
 // while counting is on; the plugin is loaded from its own binary and allocates through them.
 // The GL driver mallocs inside GL calls on the same thread, so malloc calls are told apart
-// by the binary they return to.
+// by the binary they return to. Linux only: the Windows DLL links its C++ runtime
+// statically, so no host can see its allocations.
+#if defined(__linux__)
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -111,3 +114,5 @@ TEST_F(PipelineAllocationGLTest, StableFramesAllocateNothing) {
 
 }  // namespace
 }  // namespace vyr::test
+
+#endif  // __linux__
