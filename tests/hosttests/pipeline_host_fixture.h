@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -94,6 +95,8 @@ class PipelineHostGLTest : public GLTest {
  protected:
   void SetUp() override {
     GLTest::SetUp();
+    // Frames follow the host time, so runs can be compared frame by frame.
+    setenv("FX_DEMO_CLOCK", "1", 0);
     std::string error;
     ASSERT_TRUE(driver_.Load(VYRLUMIVEIL_PATH, &error)) << error;
     ASSERT_TRUE(driver_.Initialise());
