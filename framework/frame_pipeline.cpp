@@ -5,6 +5,7 @@
 #include "framework/fx_base.h"
 #include "framework/gpu/texture_units.h"
 #include "framework/passes/mask_smoothing.h"
+#include "framework/passes/memory_clear.h"
 #include "framework/passes/motion_uniforms.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 #include "kit/ffglqs/FFGLEffect.h"
@@ -340,11 +341,7 @@ void FramePipeline::RunMainStage(const FrameValues& frame, const gpu::RenderTarg
   // Leaving the scope rebinds the host's framebuffers.
   ffglex::ScopedFBOBinding target(offscreen->Framebuffer());
   glViewport(0, 0, frame.renderSize.width, frame.renderSize.height);
-  GLfloat clearColour[4];
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+  passes::ClearToTransparent(*offscreen);
   DrawMainPass(frame, true);
 }
 
