@@ -12,6 +12,7 @@
 #include "kit/ffglex/FFGLScopedBindings.h"
 #include "kit/ffglqs/FFGLEffect.h"
 #include "kit/ffglqs/FFGLParams.h"
+#include "tests/support/lumiveil_parameters.h"
 
 namespace vyr::test {
 
@@ -50,11 +51,11 @@ FloatImage CaseRow(const std::vector<Rgba>& cases) {
 }
 
 const std::vector<std::string>& LumiveilParameterNames() {
-  static const std::vector<std::string> names = {
-      "Palette", "Glow", "Trail", "Depth", "Detail", "Stars", "Bg", "Cycle", "Volume_3D", "Mix",
-      "Motion_Mode", "Motion", "Motion_Sens", "Motion_Decay", "Studio_3D", "Debris", "Collide",
-      "Ground", "Material", "Edge_Smooth", "Inertia", "Scope", "Mask_Source", "Luma_Key",
-      "Render_Scale"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (const ExpectedParam& param : kLumiveilParams) list.emplace_back(param.name);
+    return list;
+  }();
   return names;
 }
 
