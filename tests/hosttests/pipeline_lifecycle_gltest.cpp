@@ -42,7 +42,13 @@ TEST_F(PipelineLifecycleGLTest, FrameWithoutInputFailsDrawsNothingAndKeepsEveryH
     const char* what;
     std::vector<FFGLTextureStruct*> inputs;
   };
-  for (const Case& c : {Case{"no input texture", {}}, Case{"a null first entry", {nullptr}}}) {
+  // A texture without an allocated size gives no texture coordinates (maxUV would divide
+  // by zero), so it counts as no input.
+  FFGLTextureStruct unsized = frame_.InputTexture();
+  unsized.HardwareWidth = 0;
+  unsized.HardwareHeight = 0;
+  for (const Case& c : {Case{"no input texture", {}}, Case{"a null first entry", {nullptr}},
+                        Case{"an input without allocated size", {&unsized}}}) {
     FFInstanceID instance = Instantiate();
     std::vector<Picture> got = Frames(instance, 0, 3);
     // A sentinel colour shows whether anything was drawn.
