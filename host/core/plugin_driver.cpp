@@ -1,11 +1,14 @@
 #include "host/core/plugin_driver.h"
 
-#include <cstring>
 #include <mutex>
+
+#include "kit/FFGLMixed.h"
 
 namespace vyr::host {
 
 namespace {
+
+float FloatFromBits(uint32_t bits) { return ffgl::FloatOf(ffgl::MixedNumber(bits)); }
 
 std::mutex& LogSinkMutex() {
   static std::mutex mutex;
@@ -20,31 +23,6 @@ std::function<void(const std::string&)>& LogSink() {
 void FFGL_CALL ForwardPluginLog(const char* message) {
   std::lock_guard<std::mutex> lock(LogSinkMutex());
   if (LogSink() && message) LogSink()(message);
-}
-
-FFMixed Number(uint32_t value) {
-  FFMixed mixed;
-  mixed.PointerValue = nullptr;  // the upper half stays defined
-  mixed.UIntValue = value;
-  return mixed;
-}
-
-FFMixed Pointer(const void* pointer) {
-  FFMixed mixed;
-  mixed.PointerValue = const_cast<void*>(pointer);
-  return mixed;
-}
-
-uint32_t FloatBits(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-float BitsFloat(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
 }
 
 // Copies a fixed-width field that is NUL-terminated only when shorter than the field.
@@ -78,7 +56,7 @@ FFMixed PluginDriver::Call(uint32_t code, FFMixed input, FFInstanceID instance) 
 }
 
 uint32_t PluginDriver::CallNumber(uint32_t code, uint32_t input, FFInstanceID instance) const {
-  return Call(code, Number(input), instance).UIntValue;
+  return Call(code, ffgl::MixedNumber(input), instance).UIntValue;
 }
 
 void* PluginDriver::CallPointer(uint32_t code, FFMixed input, FFInstanceID instance) const {
@@ -87,7 +65,7 @@ void* PluginDriver::CallPointer(uint32_t code, FFMixed input, FFInstanceID insta
 }
 
 bool PluginDriver::GetInfo(PluginIdentity* identity) const {
-  auto* info = static_cast<const PluginInfoStruct*>(CallPointer(FF_GET_INFO, Number(0)));
+  auto* info = static_cast<const PluginInfoStruct*>(CallPointer(FF_GET_INFO, ffgl::MixedNumber(0)));
   if (!info) return false;
   identity->apiMajor = info->APIMajorVersion;
   identity->apiMinor = info->APIMinorVersion;
@@ -106,7 +84,7 @@ uint32_t PluginDriver::Capability(uint32_t capability) const {
 }
 
 bool PluginDriver::GetExtendedInfo(PluginExtendedInfo* info) const {
-  auto* extended = static_cast<const PluginExtendedInfoStruct*>(CallPointer(FF_GET_EXTENDED_INFO, Number(0)));
+  auto* extended = static_cast<const PluginExtendedInfoStruct*>(CallPointer(FF_GET_EXTENDED_INFO, ffgl::MixedNumber(0)));
   if (!extended) return false;
   info->versionMajor = extended->PluginMajorVersion;
   info->versionMinor = extended->PluginMinorVersion;
@@ -118,21 +96,21 @@ bool PluginDriver::GetExtendedInfo(PluginExtendedInfo* info) const {
 uint32_t PluginDriver::ParameterCount() const { return CallNumber(FF_GET_NUM_PARAMETERS, 0); }
 
 bool PluginDriver::GetParameterInfo(uint32_t index, ParameterInfo* info, FFInstanceID instance) const {
-  auto* name = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_NAME, Number(index)));
+  auto* name = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_NAME, ffgl::MixedNumber(index)));
   if (!name) return false;
   *info = ParameterInfo{};
   info->index = index;
   info->name = name;
   info->type = CallNumber(FF_GET_PARAMETER_TYPE, index);
   if (info->IsText()) {
-    auto* text = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_DEFAULT, Number(index)));
+    auto* text = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_DEFAULT, ffgl::MixedNumber(index)));
     info->defaultText = text ? text : "";
   } else {
-    info->defaultValue = BitsFloat(CallNumber(FF_GET_PARAMETER_DEFAULT, index));
+    info->defaultValue = FloatFromBits(CallNumber(FF_GET_PARAMETER_DEFAULT, index));
   }
   GetRangeStruct range{};
   range.parameterNumber = index;
-  if (Call(FF_GET_RANGE, Pointer(&range), nullptr).UIntValue == FF_SUCCESS) {
+  if (Call(FF_GET_RANGE, ffgl::MixedPointer(&range), nullptr).UIntValue == FF_SUCCESS) {
     info->min = range.range.min;
     info->max = range.range.max;
   }
@@ -140,9 +118,9 @@ bool PluginDriver::GetParameterInfo(uint32_t index, ParameterInfo* info, FFInsta
     const uint32_t count = CallNumber(FF_GET_NUM_PARAMETER_ELEMENTS, index, instance);
     for (uint32_t e = 0; count != FF_FAIL && e < count; ++e) {
       GetParameterElementNameStruct element{index, e};
-      auto* elementName = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_ELEMENT_NAME, Pointer(&element), instance));
-      const uint32_t value = Call(FF_GET_PARAMETER_ELEMENT_VALUE, Pointer(&element), instance).UIntValue;
-      info->elements.push_back({elementName ? elementName : "", BitsFloat(value)});
+      auto* elementName = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_ELEMENT_NAME, ffgl::MixedPointer(&element), instance));
+      const uint32_t value = Call(FF_GET_PARAMETER_ELEMENT_VALUE, ffgl::MixedPointer(&element), instance).UIntValue;
+      info->elements.push_back({elementName ? elementName : "", FloatFromBits(value)});
     }
   }
   info->displayName = ParameterDisplayName(index, instance);
@@ -175,18 +153,18 @@ std::string PluginDriver::ParameterDisplayName(uint32_t index, FFInstanceID inst
   request.parameterNumber = index;
   request.stringBuffer.address = buffer;
   request.stringBuffer.maxToWrite = sizeof buffer - 1;
-  if (Call(FF_GET_PARAM_DISPLAY_NAME, Pointer(&request), instance).UIntValue != FF_SUCCESS) return "";
+  if (Call(FF_GET_PARAM_DISPLAY_NAME, ffgl::MixedPointer(&request), instance).UIntValue != FF_SUCCESS) return "";
   return buffer;
 }
 
 std::string PluginDriver::ParameterDisplayText(uint32_t index, FFInstanceID instance) const {
-  auto* text = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_DISPLAY, Number(index), instance));
+  auto* text = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_DISPLAY, ffgl::MixedNumber(index), instance));
   // The kit's buffer holds 16 characters and is terminated only when the text is shorter.
   return text ? FixedText(text, 16) : "";
 }
 
 FFInstanceID PluginDriver::Instantiate(const FFGLViewportStruct& viewport) const {
-  return CallPointer(FF_INSTANTIATE_GL, Pointer(&viewport));
+  return CallPointer(FF_INSTANTIATE_GL, ffgl::MixedPointer(&viewport));
 }
 
 bool PluginDriver::Deinstantiate(FFInstanceID instance) const {
@@ -196,35 +174,35 @@ bool PluginDriver::Deinstantiate(FFInstanceID instance) const {
 bool PluginDriver::SetParameter(FFInstanceID instance, uint32_t index, float value) const {
   SetParameterStruct set{};
   set.ParameterNumber = index;
-  set.NewParameterValue = Number(FloatBits(value));
-  return Call(FF_SET_PARAMETER, Pointer(&set), instance).UIntValue == FF_SUCCESS;
+  set.NewParameterValue = ffgl::MixedFloat(value);
+  return Call(FF_SET_PARAMETER, ffgl::MixedPointer(&set), instance).UIntValue == FF_SUCCESS;
 }
 
 bool PluginDriver::SetParameterText(FFInstanceID instance, uint32_t index, const char* text) const {
   SetParameterStruct set{};
   set.ParameterNumber = index;
-  set.NewParameterValue = Pointer(text);
-  return Call(FF_SET_PARAMETER, Pointer(&set), instance).UIntValue == FF_SUCCESS;
+  set.NewParameterValue = ffgl::MixedPointer(text);
+  return Call(FF_SET_PARAMETER, ffgl::MixedPointer(&set), instance).UIntValue == FF_SUCCESS;
 }
 
 bool PluginDriver::GetParameter(FFInstanceID instance, uint32_t index, float* value) const {
   const uint32_t bits = CallNumber(FF_GET_PARAMETER, index, instance);
   if (bits == FF_FAIL) return false;  // also a NaN pattern; a plugin never stores that one
-  *value = BitsFloat(bits);
+  *value = FloatFromBits(bits);
   return true;
 }
 
 bool PluginDriver::SetTime(FFInstanceID instance, double seconds) const {
-  return Call(FF_SET_TIME, Pointer(&seconds), instance).UIntValue == FF_SUCCESS;
+  return Call(FF_SET_TIME, ffgl::MixedPointer(&seconds), instance).UIntValue == FF_SUCCESS;
 }
 
 bool PluginDriver::SetBeatInfo(FFInstanceID instance, float bpm, float barPhase) const {
   SetBeatinfoStruct beat{bpm, barPhase};
-  return Call(FF_SET_BEATINFO, Pointer(&beat), instance).UIntValue == FF_SUCCESS;
+  return Call(FF_SET_BEATINFO, ffgl::MixedPointer(&beat), instance).UIntValue == FF_SUCCESS;
 }
 
 bool PluginDriver::Resize(FFInstanceID instance, const FFGLViewportStruct& viewport) const {
-  return Call(FF_RESIZE, Pointer(&viewport), instance).UIntValue == FF_SUCCESS;
+  return Call(FF_RESIZE, ffgl::MixedPointer(&viewport), instance).UIntValue == FF_SUCCESS;
 }
 
 bool PluginDriver::ProcessFrame(FFInstanceID instance, const std::vector<FFGLTextureStruct*>& inputs,
@@ -233,7 +211,7 @@ bool PluginDriver::ProcessFrame(FFInstanceID instance, const std::vector<FFGLTex
   process.numInputTextures = static_cast<uint32_t>(inputs.size());
   process.inputTextures = const_cast<FFGLTextureStruct**>(inputs.data());
   process.HostFBO = hostFbo;
-  return Call(FF_PROCESS_OPENGL, Pointer(&process), instance).UIntValue == FF_SUCCESS;
+  return Call(FF_PROCESS_OPENGL, ffgl::MixedPointer(&process), instance).UIntValue == FF_SUCCESS;
 }
 
 }  // namespace vyr::host
