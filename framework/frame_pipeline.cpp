@@ -5,7 +5,7 @@
 #include "framework/fx_base.h"
 #include "framework/gpu/texture_units.h"
 #include "framework/passes/mask_smoothing.h"
-#include "framework/passes/memory_clear.h"
+#include "framework/gpu/target_clear.h"
 #include "framework/passes/motion_uniforms.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 #include "kit/ffglqs/FFGLEffect.h"
@@ -243,7 +243,11 @@ bool FramePipeline::EnsureStabilisedPair(const FrameValues& frame) {
   revealPair_.Destroy();
   revealPair_.ResetHistory();
   stabilisedSize_ = size;
-  return stabilised_.Create(uint32_t(size.width), uint32_t(size.height), GL_RGBA8);
+  if (!stabilised_.Create(uint32_t(size.width), uint32_t(size.height), GL_RGBA8)) return false;
+  // Nearly transparent pixels take their colour from the previous member, even on cold
+  // frames; a cleared pair gives them black rather than whatever new textures hold.
+  gpu::ClearToTransparent(stabilised_);
+  return true;
 }
 
 bool FramePipeline::EnsureRevealPair() {
@@ -341,7 +345,7 @@ void FramePipeline::RunMainStage(const FrameValues& frame, const gpu::RenderTarg
   // Leaving the scope rebinds the host's framebuffers.
   ffglex::ScopedFBOBinding target(offscreen->Framebuffer());
   glViewport(0, 0, frame.renderSize.width, frame.renderSize.height);
-  passes::ClearToTransparent(*offscreen);
+  gpu::ClearToTransparent(*offscreen);
   DrawMainPass(frame, true);
 }
 

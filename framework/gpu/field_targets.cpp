@@ -1,24 +1,8 @@
 #include "framework/gpu/field_targets.h"
 
-#include "kit/ffglex/FFGLScopedBindings.h"
+#include "framework/gpu/target_clear.h"
 
 namespace vyr::gpu {
-
-namespace {
-
-void ClearToTransparent(const RenderTarget& target) {
-  ffglex::ScopedFBOBinding binding(target.Framebuffer());
-  glViewport(0, 0, GLsizei(target.Width()), GLsizei(target.Height()));
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-}
-
-void ClearPair(const PingPongPair& pair) {
-  ClearToTransparent(pair.targets[0]);
-  ClearToTransparent(pair.targets[1]);
-}
-
-}  // namespace
 
 bool FieldTargetSet::Complete(bool motionEnabled, bool inertiaEnabled) const {
   return maskWorkA.Exists() && maskWorkB.Exists() && maskField.Exists() && physics.Exists() && spring.Exists() &&
@@ -46,15 +30,9 @@ bool FieldTargetSet::Ensure(const FieldGrid& grid, bool motionEnabled, bool iner
   inertia.Destroy();
   if (inertiaEnabled) ok = inertia.Create(w, h, GL_RGBA16F) && ok;
 
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  GLfloat clearColour[4] = {0, 0, 0, 0};
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-  if (motionEnabled && motionField.Exists()) ClearPair(motionField);
-  if (physics.Exists()) ClearPair(physics);
-  if (spring.Exists()) ClearPair(spring);
-  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  if (motionEnabled) ClearToTransparent(motionField);
+  ClearToTransparent(physics);
+  ClearToTransparent(spring);
 
   if (!ok) {
     width = 0;

@@ -5,17 +5,7 @@
 
 namespace vyr::passes {
 
-bool BlitPass::EnsureReady() {
-  if (IsReady()) return true;
-  if (failed_) return false;
-  failed_ = !CompileWith(glsl::kBlitFS);
-  return !failed_;
-}
-
-void BlitPass::Clean() {
-  PassUnit::Clean();
-  failed_ = false;
-}
+bool BlitPass::EnsureReady() { return CompileOnFirstUse(glsl::kBlitFS); }
 
 void BlitPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint source) {
   ffglex::ScopedShaderBinding program(shader_.GetGLID());

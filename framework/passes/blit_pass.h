@@ -9,17 +9,13 @@
 
 namespace vyr::passes {
 
-class BlitPass : public PassUnit {
+class BlitPass : public FirstUsePassUnit {
  public:
   // Compiles kBlitFS unless a compile already failed; true when the program is ready.
   bool EnsureReady();
-  void Clean();
 
   // `source` on unit 0 as `src`; the target's linear filtering does the upscale.
   void Run(const ffglex::FFGLScreenQuad& quad, GLuint source);
-
- private:
-  bool failed_ = false;
 };
 
 }  // namespace vyr::passes

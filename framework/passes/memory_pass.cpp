@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/gpu/full_screen_pass.h"
-#include "framework/passes/memory_clear.h"
+#include "framework/gpu/target_clear.h"
 
 namespace vyr::passes {
 
@@ -48,8 +48,8 @@ void EffectMemory::UpdateClock(double now, bool fresh) {
   // `!(d <= gap)` also catches a NaN host time.
   if (lastTime_ < 0.0 || d < 0.0 || !(d <= kMaxMemoryGap) || fresh) {
     stateDt_ = 1.0f / 60.0f;
-    ClearToTransparent(targets_[0]);
-    ClearToTransparent(targets_[1]);
+    gpu::ClearToTransparent(targets_[0]);
+    gpu::ClearToTransparent(targets_[1]);
   } else {
     stateDt_ = float(std::clamp(d, 1.0 / 240.0, 1.0 / 15.0));
   }

@@ -20,4 +20,26 @@ class PassUnit {
   ffglex::FFGLShader shader_;
 };
 
+// A unit compiled on first use (during a frame, not by Init): a failed compile is not
+// retried until Clean(), so a broken driver costs one attempt, not one per frame.
+class FirstUsePassUnit : public PassUnit {
+ public:
+  void Clean() {
+    PassUnit::Clean();
+    failed_ = false;
+  }
+
+ protected:
+  // True when the program is ready, compiling it now if no attempt has failed.
+  bool CompileOnFirstUse(const char* fragmentShader) {
+    if (IsReady()) return true;
+    if (failed_) return false;
+    failed_ = !CompileWith(fragmentShader);
+    return !failed_;
+  }
+
+ private:
+  bool failed_ = false;
+};
+
 }  // namespace vyr::passes

@@ -7,17 +7,7 @@
 
 namespace vyr::passes {
 
-bool RevealPass::Init() {
-  if (IsReady()) return true;
-  if (failed_) return false;
-  failed_ = !CompileWith(glsl::kRevealFS);
-  return !failed_;
-}
-
-void RevealPass::Clean() {
-  PassUnit::Clean();
-  failed_ = false;
-}
+bool RevealPass::Init() { return CompileOnFirstUse(glsl::kRevealFS); }
 
 void RevealPass::Run(const ffglex::FFGLScreenQuad& quad, const gpu::PingPongPair& stabilised,
                      gpu::PingPongPair& reveal, const Uniforms& uniforms) {

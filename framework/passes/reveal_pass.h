@@ -11,7 +11,7 @@
 
 namespace vyr::passes {
 
-class RevealPass : public PassUnit {
+class RevealPass : public FirstUsePassUnit {
  public:
   struct Uniforms {
     float texel[2] = {0.0f, 0.0f};  // (1/sw, 1/sh), the stabilised size
@@ -21,15 +21,10 @@ class RevealPass : public PassUnit {
 
   // Compiles kRevealFS unless it is ready or has failed since the last Clean(); true when ready.
   bool Init();
-  // Releases the program and forgets a failed compile.
-  void Clean();
   // Newest stabilised member on unit 0, the other one on unit 1, reveal.Current() on unit 2;
   // draws reveal.Next(), warm only when both pairs are warm; flips and steps the reveal pair.
   void Run(const ffglex::FFGLScreenQuad& quad, const gpu::PingPongPair& stabilised, gpu::PingPongPair& reveal,
            const Uniforms& uniforms);
-
- private:
-  bool failed_ = false;
 };
 
 }  // namespace vyr::passes

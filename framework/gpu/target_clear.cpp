@@ -1,10 +1,10 @@
-#include "framework/passes/memory_clear.h"
+#include "framework/gpu/target_clear.h"
 
 #include "kit/ffglex/FFGLScopedBindings.h"
 
-namespace vyr::passes {
+namespace vyr::gpu {
 
-void ClearToTransparent(const gpu::RenderTarget& target) {
+void ClearToTransparent(const RenderTarget& target) {
   if (!target.Exists()) return;
   GLint viewport[4];
   GLfloat clearColour[4];
@@ -20,4 +20,9 @@ void ClearToTransparent(const gpu::RenderTarget& target) {
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
-}  // namespace vyr::passes
+void ClearToTransparent(const PingPongPair& pair) {
+  ClearToTransparent(pair.targets[0]);
+  ClearToTransparent(pair.targets[1]);
+}
+
+}  // namespace vyr::gpu
