@@ -135,8 +135,9 @@ void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
 }
 
 FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
-  if (hostFrame.numInputTextures < 1 || !hostFrame.inputTextures || !hostFrame.inputTextures[0]) return FF_FAIL;
-  const FFGLTextureStruct& input = *hostFrame.inputTextures[0];
+  const FFGLTextureStruct* first = ffglqs::FirstInput(hostFrame);
+  if (!first) return FF_FAIL;
+  const FFGLTextureStruct& input = *first;
   FrameValues frame;
   // A texture without an allocated size has no usable coordinates.
   if (!ffglqs::GetMaxUV(input, &frame.maxUV[0], &frame.maxUV[1])) return FF_FAIL;

@@ -30,6 +30,11 @@ bool GetMaxUV(const FFGLTextureStruct& texture, float* maxU, float* maxV) {
   return true;
 }
 
+const FFGLTextureStruct* FirstInput(const ProcessOpenGLStruct& frame) {
+  if (frame.numInputTextures < 1 || !frame.inputTextures) return nullptr;
+  return frame.inputTextures[0];
+}
+
 Effect::Effect() {
   SetMinInputs(1);
   SetMaxInputs(1);
@@ -40,8 +45,9 @@ const char* Effect::GetVertexShaderCode() const { return kEffectVertexShader; }
 const char* Effect::GetInputDeclarations() const { return kEffectInputs; }
 
 FFResult Effect::Render(const ProcessOpenGLStruct& frame) {
-  if (frame.numInputTextures < 1 || !frame.inputTextures || !frame.inputTextures[0]) return FF_FAIL;
-  const FFGLTextureStruct& input = *frame.inputTextures[0];
+  const FFGLTextureStruct* first = FirstInput(frame);
+  if (!first) return FF_FAIL;
+  const FFGLTextureStruct& input = *first;
   float maxU = 0.0f, maxV = 0.0f;
   if (!GetMaxUV(input, &maxU, &maxV)) return FF_FAIL;
 

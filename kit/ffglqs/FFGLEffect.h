@@ -10,6 +10,9 @@ namespace ffglqs {
 // False for a texture without allocated size.
 bool GetMaxUV(const FFGLTextureStruct& texture, float* maxU, float* maxV);
 
+// The host's first input texture; null when the host gave none (count 0 or a null entry).
+const FFGLTextureStruct* FirstInput(const ProcessOpenGLStruct& frame);
+
 class Effect : public Plugin {
  public:
   ~Effect() override = default;
