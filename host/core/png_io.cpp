@@ -17,6 +17,10 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
+// The largest texture side every GL 4.1 driver accepts. A few compressed bytes can declare
+// a far larger image; refusing it before allocating keeps such a file from exhausting memory.
+constexpr png_uint_32 kMaxSide = 16384;
+
 }  // namespace
 
 bool ReadPng(const std::string& path, Image* image, std::string* error) {
@@ -30,6 +34,12 @@ bool ReadPng(const std::string& path, Image* image, std::string* error) {
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_stdio(&png, file.get())) {
     *error = path + ": not a readable PNG (" + png.message + ")";
+    return false;
+  }
+  if (png.width > kMaxSide || png.height > kMaxSide) {
+    *error = path + ": " + std::to_string(png.width) + "x" + std::to_string(png.height) + " is larger than " +
+             std::to_string(kMaxSide) + " pixels a side";
+    png_image_free(&png);
     return false;
   }
   png.format = PNG_FORMAT_RGBA;

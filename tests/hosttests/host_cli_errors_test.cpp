@@ -120,6 +120,9 @@ TEST_F(HostCliErrorsTest, UnreadableInputs) {
   std::string error;
   ASSERT_TRUE(host::WritePng(scratch_ + "/mixed/a.png", {4, 4, std::vector<uint8_t>(64, 255)}, &error)) << error;
   ASSERT_TRUE(host::WritePng(scratch_ + "/mixed/b.png", {8, 4, std::vector<uint8_t>(128, 255)}, &error)) << error;
+  ASSERT_EQ(mkdir((scratch_ + "/huge").c_str(), 0755), 0);
+  ASSERT_TRUE(host::WritePng(scratch_ + "/huge/wide.png", {16385, 1, std::vector<uint8_t>(16385 * 4, 255)}, &error))
+      << error;
   WriteText("garbage.mp4", "this is no video at all");
   auto render = [&](const std::string& input) {
     return std::vector<std::string>{"render", "--plugin", plugin, "--input", input, "--png", png};
@@ -129,6 +132,7 @@ TEST_F(HostCliErrorsTest, UnreadableInputs) {
       {"folder without PNGs", render(scratch_ + "/empty"), kExitInput, "no .png images in the folder"},
       {"damaged PNG", render(scratch_ + "/broken"), kExitInput, "frame_000.png: not a readable PNG"},
       {"PNG sizes differ", render(scratch_ + "/mixed"), kExitInput, "b.png: 8x4, but the folder's first image is 4x4"},
+      {"PNG too large", render(scratch_ + "/huge"), kExitInput, "wide.png: 16385x1 is larger than 16384 pixels a side"},
       {"not a video", render(scratch_ + "/garbage.mp4"), kExitInput, "garbage.mp4: not a readable video"},
   });
 }
