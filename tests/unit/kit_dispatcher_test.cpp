@@ -160,6 +160,14 @@ TEST_F(KitDispatcherTest, DisplayNameIsCopiedWithoutTerminatorAndEmptyWhenUnset)
   EXPECT_STREQ(buffer, "");  // the host then shows the name
 }
 
+TEST_F(KitDispatcherTest, GroupIsEmptyAndWritesNoByte) {
+  char buffer[8];
+  std::memset(buffer, '#', sizeof buffer);
+  GetStringStruct request{0, {buffer, sizeof buffer}};
+  ASSERT_EQ(Call(FF_GET_PARAM_GROUP, PointerTo(&request)).UIntValue, FF_SUCCESS);
+  EXPECT_EQ(std::string(buffer, sizeof buffer), "########");
+}
+
 TEST_F(KitDispatcherTest, ValueDisplayShowsTheNumberOrTheChosenLabel) {
   EXPECT_STREQ(static_cast<const char*>(Call(FF_GET_PARAMETER_DISPLAY, Number(0)).PointerValue), "5.000");
   EXPECT_STREQ(static_cast<const char*>(Call(FF_GET_PARAMETER_DISPLAY, Number(1)).PointerValue), "Hard");
