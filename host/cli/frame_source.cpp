@@ -42,10 +42,8 @@ class PngFolderSource : public FrameSource {
       return false;
     }
     while (dirent* entry = readdir(directory)) {
-      std::string name = entry->d_name;
-      std::string lower = name;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".png") == 0) files_.push_back(folder + "/" + name);
+      const std::string name = entry->d_name;
+      if (HasExtension(name, ".png")) files_.push_back(folder + "/" + name);
     }
     closedir(directory);
     std::sort(files_.begin(), files_.end());

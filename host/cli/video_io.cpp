@@ -1,5 +1,6 @@
 #include "host/cli/video_io.h"
 
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 
@@ -9,19 +10,17 @@ namespace vyr::host::cli {
 
 namespace {
 
-std::string Lowercase(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // ffmpeg reads a name as a protocol ("pipe:", "http:") or an option ("-x") unless told it is a file.
 std::string FileUrl(const std::string& path) { return "file:" + path; }
 
 }  // namespace
+
+bool HasExtension(const std::string& path, const std::string& extension) {
+  if (path.size() <= extension.size()) return false;
+  std::string tail = path.substr(path.size() - extension.size());
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == extension;
+}
 
 std::string MissingFfmpegMessage() {
   for (const char* tool : {"ffmpeg", "ffprobe"})
@@ -89,8 +88,7 @@ bool VideoWriter::Open(const std::string& path, int width, int height, double ra
   fps << rate;
   std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
                                    "-s", size.str(), "-r", fps.str(), "-i", "-"};
-  const std::string lower = Lowercase(path);
-  if (EndsWith(lower, ".mp4") || EndsWith(lower, ".mov") || EndsWith(lower, ".mkv")) {
+  if (HasExtension(path, ".mp4") || HasExtension(path, ".mov") || HasExtension(path, ".mkv")) {
     // Players expect 4:2:0, which needs even sides.
     for (const char* a : {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p"}) argv.push_back(a);
   }

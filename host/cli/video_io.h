@@ -9,6 +9,9 @@
 
 namespace vyr::host::cli {
 
+// True when the file name goes on past `extension` (lower case, with its dot) and ends in it, in any case.
+bool HasExtension(const std::string& path, const std::string& extension);
+
 // Empty when ffmpeg and ffprobe are on PATH, else the message for the user.
 std::string MissingFfmpegMessage();
 
