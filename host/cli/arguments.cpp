@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/core/frame_limits.h"
+
 namespace vyr::host::cli {
 
 bool Arguments::Parse(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
@@ -99,8 +101,10 @@ bool Arguments::Size(const std::string& name, int fallbackWidth, int fallbackHei
   const std::string text = Value(name);
   int w = 0, h = 0;
   char tail = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384) {
-    *error = "--" + name + " needs WIDTHxHEIGHT (1 to 16384 each), got \"" + text + "\"";
+  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > host::kMaxFrameSide ||
+      h > host::kMaxFrameSide) {
+    *error = "--" + name + " needs WIDTHxHEIGHT (1 to " + std::to_string(host::kMaxFrameSide) + " each), got \"" +
+             text + "\"";
     return false;
   }
   *width = w;

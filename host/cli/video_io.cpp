@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "host/core/frame_limits.h"
 #include "host/core/png_io.h"
 
 namespace vyr::host::cli {
@@ -40,6 +41,11 @@ bool ProbeVideoSize(const std::string& path, int* width, int* height, std::strin
   const int status = ffprobe.Finish();
   if (status != 0 || std::sscanf(answer.c_str(), "%dx%d", width, height) != 2 || *width < 1 || *height < 1) {
     *error = path + ": not a readable video";
+    return false;
+  }
+  if (*width > kMaxFrameSide || *height > kMaxFrameSide) {
+    *error = path + ": " + std::to_string(*width) + "x" + std::to_string(*height) + " is larger than " +
+             std::to_string(kMaxFrameSide) + " pixels a side";
     return false;
   }
   return true;

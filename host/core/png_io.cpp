@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "host/core/frame_limits.h"
+
 namespace vyr::host {
 
 namespace {
@@ -17,9 +19,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// The largest texture side every GL 4.1 driver accepts. A few compressed bytes can declare
-// a far larger image; refusing it before allocating keeps such a file from exhausting memory.
-constexpr png_uint_32 kMaxSide = 16384;
+constexpr png_uint_32 kMaxSide = png_uint_32(kMaxFrameSide);
 
 }  // namespace
 

@@ -96,6 +96,18 @@ TEST_F(HostCliRenderTest, VideoFileInAndOutThroughFfmpeg) {
   EXPECT_EQ(Load(scratch_ + "/back_01.png").width, 64);
 }
 
+TEST_F(HostCliRenderTest, VideoLargerThanATextureIsRefusedBeforeDecoding) {
+  // A few kilobytes of video can declare a frame of any size; the host refuses it from the
+  // probed size instead of allocating frame buffers for it.
+  const std::string clip = scratch_ + "/wide.mkv";
+  ASSERT_EQ(Ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=16400x2:r=10", "-frames:v", "2", "-c:v", "ffv1", clip}), 0);
+  const CliResult result =
+      RunHost({"render", "--plugin", VYRTESTEFFECT_PATH, "--input", clip, "--png", scratch_ + "/out", "--quiet"});
+  EXPECT_EQ(result.exitCode, kExitInput) << result.err;
+  EXPECT_NE(result.err.find("wide.mkv: 16400x2 is larger than 16384 pixels a side"), std::string::npos) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(scratch_ + "/out/frame_00000.png"));
+}
+
 TEST_F(HostCliRenderTest, HostTimeIsFrameOverRateUnderTheDemoClock) {
   // The test effect's "Clock" view writes frame / 255, time and deltaTime as colour, and
   // the viewport width / 1024 as alpha (1 at this width, so colour is not divided).
