@@ -79,7 +79,7 @@ class PerformanceLogWindowsTest : public ::testing::Test {
       SetEnvironmentVariableW(Wide(s.name).c_str(), s.set ? Wide(s.value).c_str() : nullptr);
     }
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
-      const std::wstring path = Wide(*it);
+      const std::wstring path = platform::PathToUtf16(*it);
       if (path.back() == L'\\') RemoveDirectoryW(path.c_str());
       else DeleteFileW(path.c_str());
     }
@@ -190,17 +190,20 @@ TEST_F(PerformanceLogWindowsTest, DocumentsMarkerComesFirst) {
 
 TEST_F(PerformanceLogWindowsTest, PathsThatAreNotUtf8ComeFromTheAnsiCodePage) {
   // "café" in a Western code page: 0xE9 alone is no UTF-8.
-  const std::string ansiName = "caf\xE9.txt";
-  wchar_t expected[16] = {};
-  const int length = MultiByteToWideChar(CP_ACP, 0, ansiName.data(), int(ansiName.size()), expected, 16);
+  const std::string ansiName = "vyr caf\xE9 " + std::to_string(GetCurrentProcessId()) + ".txt";
+  wchar_t expected[64] = {};
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansiName.data(), int(ansiName.size()), expected, 64);
   ASSERT_GT(length, 0);
   EXPECT_EQ(platform::PathToUtf16(ansiName), std::wstring(expected, size_t(length)));
   EXPECT_EQ(platform::PathToUtf16(kUserName), L"J\u00FCrgen \u0416\u20AC");
 
-  const std::string path = root_ + "\\" + ansiName;
-  ASSERT_TRUE(platform::AppendToFile(path, "x", 1));
+  // The whole path is converted one way, so the folder has only ASCII in it here.
+  wchar_t temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::string path = platform::Utf16ToUtf8(temp) + ansiName;
+  ASSERT_TRUE(platform::AppendToFile(path, "x", 1)) << path;
   Remember(path);
-  EXPECT_NE(GetFileAttributesW((Wide(root_) + L"\\" + std::wstring(expected, size_t(length))).c_str()),
+  EXPECT_NE(GetFileAttributesW((std::wstring(temp) + std::wstring(expected, size_t(length))).c_str()),
             INVALID_FILE_ATTRIBUTES);
 }
 
