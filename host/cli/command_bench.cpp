@@ -118,7 +118,8 @@ int RunBench(const std::vector<std::string>& args) {
     run.name = name;
     StderrCapture capture;
     for (int frame = 0; frame < warmup + frames; ++frame) {
-      if (stages && frame == warmup && !capture.Start(&error)) return Fail(kExitOutput, error);
+      // Warm-up lines are caught too, so that only the table reaches the user.
+      if (stages && frame == 0 && !capture.Start(&error)) return Fail(kExitOutput, error);
       session.UploadInput(inputs[static_cast<size_t>(frame) % inputs.size()]);
       const std::vector<float> frameValues = ParameterValuesAt(
           session.parameters(), values, static_cast<double>(frame) / (warmup + frames - 1 > 0 ? warmup + frames - 1 : 1),
@@ -143,7 +144,7 @@ int RunBench(const std::vector<std::string>& args) {
       run.pluginMs += pluginMs / frames;
     }
     if (stages) {
-      run.stages = ReadStageTimes(capture.Stop());
+      run.stages = ReadStageTimes(capture.Stop(), warmup / kPassTimerFrames);
       std::fputs(run.stages.otherText.c_str(), stderr);
       if (run.stages.lines != frames / kPassTimerFrames)
         return Fail(kExitPlugin, "the plugin printed " + std::to_string(run.stages.lines) + " pass timer lines in " +

@@ -20,7 +20,7 @@ bool ParseLine(const std::string& line, std::array<double, kStageCount>* values)
 
 }  // namespace
 
-StageTimes ReadStageTimes(const std::string& text) {
+StageTimes ReadStageTimes(const std::string& text, int skippedLines) {
   StageTimes times;
   std::istringstream stream(text);
   std::array<double, kStageCount> sums{};
@@ -28,6 +28,10 @@ StageTimes ReadStageTimes(const std::string& text) {
     std::array<double, kStageCount> values{};
     if (!ParseLine(line, &values)) {
       times.otherText += line + "\n";
+      continue;
+    }
+    if (skippedLines > 0) {
+      --skippedLines;
       continue;
     }
     for (int i = 0; i < kStageCount; ++i) sums[size_t(i)] += values[size_t(i)];

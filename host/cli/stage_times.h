@@ -16,7 +16,8 @@ struct StageTimes {
   std::string otherText;  // every line that is not a pass timer line, in order
 };
 
-// Splits `text` into pass timer lines (averaged) and the rest.
-StageTimes ReadStageTimes(const std::string& text);
+// Splits `text` into pass timer lines (averaged) and the rest; the first `skippedLines`
+// pass timer lines (warm-up frames) count for neither.
+StageTimes ReadStageTimes(const std::string& text, int skippedLines = 0);
 
 }  // namespace vyr::host::cli

@@ -191,11 +191,11 @@ TEST_F(HostCliRenderTest, BenchPrintsBothRunsAndTheirRatios) {
 }
 
 TEST_F(HostCliRenderTest, BenchStagesTabulatesThePluginsPassTimer) {
-  // One frame asked, a whole pass timer line (30) run.
+  // One frame and one warm-up frame asked, a whole pass timer line (30) of each run.
   const CliResult result =
-      RunHost({"bench", "--stages", "--plugin", VYRLUMIVEIL_PATH, "--size", "64x36", "--frames", "1", "--warmup", "0"});
+      RunHost({"bench", "--stages", "--plugin", VYRLUMIVEIL_PATH, "--size", "64x36", "--frames", "1", "--warmup", "1"});
   ASSERT_EQ(result.exitCode, kExitOk) << result.err;
-  EXPECT_NE(result.out.find("at 64x36, 30 frames after 0 warm-up"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("at 64x36, 30 frames after 30 warm-up"), std::string::npos) << result.out;
   const size_t table = result.out.find("GPU ms/frame per stage");
   ASSERT_NE(table, std::string::npos) << result.out;
   size_t at = table;

@@ -17,6 +17,16 @@ TEST(StageTimes, AveragesThePassTimerLinesAndKeepsTheRest) {
   EXPECT_EQ(times.otherText, "Mesa warning: something\npasses ms: stab 0.1 fields\n");
 }
 
+TEST(StageTimes, SkipsTheWarmUpLines) {
+  const StageTimes times = ReadStageTimes(
+      "passes ms: stab 9.000 fields 9.000 hist 9.000 pre 9.000 state 9.000 main 9.000 blit 9.000 debris 9.000\n"
+      "passes ms: stab 1.000 fields 2.000 hist 0.000 pre 0.000 state 3.000 main 4.000 blit 0.000 debris 0.000\n",
+      1);
+  EXPECT_EQ(times.lines, 1);
+  EXPECT_DOUBLE_EQ(times.averageMs[5], 4.0);
+  EXPECT_EQ(times.otherText, "");
+}
+
 TEST(StageTimes, NoLineGivesZeros) {
   const StageTimes times = ReadStageTimes("");
   EXPECT_EQ(times.lines, 0);
