@@ -126,9 +126,10 @@ void FramePipeline::Clean() {
   stabiliserActive_ = false;
   revealActive_ = false;
   gpu::SharedTargetPool::Release(&scaledTarget_);
+  diagnostics_.Clean();
 }
 
-void FramePipeline::BeginStage(Stage /*stage*/) {}
+void FramePipeline::BeginStage(Stage stage) { diagnostics_.StageBegins(int(stage)); }
 
 void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
   glViewport(frame.hostViewport[0], frame.hostViewport[1], frame.hostViewport[2], frame.hostViewport[3]);
@@ -161,7 +162,7 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
 
   glGetIntegerv(GL_VIEWPORT, frame.hostViewport);
   frame.viewport = {frame.hostViewport[2], frame.hostViewport[3]};
-  // The performance log's frame start belongs here, once the host viewport is known.
+  diagnostics_.FrameStart();
 
   frame.renderScale = sizes::RenderScale(effect_.GetParamValue("Render_Scale"), frame.viewport.width,
                                          frame.viewport.height);
@@ -196,7 +197,7 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   RunBlitStage(destination);
   BeginStage(Stage::kDebris);
   // Debris simulates its pieces and composites them with the effect frame here.
-  // The performance report of the frame belongs here, after its last pass.
+  diagnostics_.Report(frame.viewport.width, frame.viewport.height, frame.renderScale);
   return FF_SUCCESS;
 }
 

@@ -6,6 +6,7 @@
 // which returns the pipeline to its just-constructed GPU state.
 #include <optional>
 
+#include "framework/diagnostics/frame_diagnostics.h"
 #include "framework/gpu/field_targets.h"
 #include "framework/gpu/ping_pong_pair.h"
 #include "framework/gpu/shared_target_pool.h"
@@ -126,6 +127,7 @@ class FramePipeline {
   bool stabiliserActive_ = false;  // the input stabiliser ran in the previous frame
   bool revealActive_ = false;      // the motion reveal was active in the previous frame
   gpu::SharedTarget* scaledTarget_ = nullptr;
+  diagnostics::FrameDiagnostics diagnostics_;
 };
 
 }  // namespace vyr

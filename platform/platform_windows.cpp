@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <ctime>
+
 // windows.h maps this name to its A/W variants; ours is a different function.
 #undef GetEnvironmentVariable
 
@@ -81,6 +84,70 @@ bool GetEnvironmentVariable(const char* name, std::string* value) {
   }
   if (value) *value = Utf16ToUtf8(buffer);
   return true;
+}
+
+std::wstring PathToUtf16(const std::string& path) {
+  if (path.empty()) return std::wstring();
+  UINT codePage = CP_UTF8;
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), int(path.size()), nullptr, 0);
+  if (length <= 0) {
+    codePage = CP_ACP;
+    length = MultiByteToWideChar(CP_ACP, 0, path.data(), int(path.size()), nullptr, 0);
+  }
+  std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(codePage, 0, path.data(), int(path.size()), wide.data(), length);
+  return wide;
+}
+
+namespace {
+
+using SHGetFolderPathWFunction = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+constexpr int kMyDocumentsFolderId = 5;  // CSIDL_PERSONAL
+
+// The shell's Documents folder; empty when shell32 or the function is missing or the call fails.
+// Looked up by name so that the plugin imports nothing from the shell.
+std::string ShellDocumentsFolder() {
+  HMODULE shell32 = LoadLibraryW(L"shell32.dll");
+  if (!shell32) return std::string();
+  std::string folder;
+  FARPROC function = GetProcAddress(shell32, "SHGetFolderPathW");
+  if (function) {
+    auto getFolderPath = reinterpret_cast<SHGetFolderPathWFunction>(reinterpret_cast<void*>(function));
+    wchar_t path[MAX_PATH] = {};
+    if (getFolderPath(nullptr, kMyDocumentsFolderId, nullptr, 0, path) == S_OK) folder = Utf16ToUtf8(path);
+  }
+  FreeLibrary(shell32);
+  return folder;
+}
+
+}  // namespace
+
+std::vector<std::string> PerformanceLogFolders() {
+  std::vector<std::string> folders;
+  const std::string documents = ShellDocumentsFolder();
+  if (!documents.empty()) folders.push_back(documents + "\\VyrFX\\");
+  for (const char* variable : {"OneDrive", "USERPROFILE", "PUBLIC"}) {
+    std::string value;
+    if (GetEnvironmentVariable(variable, &value)) folders.push_back(value + "\\Documents\\VyrFX\\");
+  }
+  return folders;
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesW(PathToUtf16(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool AppendToFile(const std::string& path, const char* bytes, size_t length) {
+  std::FILE* file = _wfopen(PathToUtf16(path).c_str(), L"ab");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes, 1, length, file) == length;
+  return std::fclose(file) == 0 && written;
+}
+
+void LocalTimeStamp(char (&text)[20]) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_s(&local, &now) != 0 || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) text[0] = '\0';
 }
 
 }  // namespace vyr::platform

@@ -55,6 +55,8 @@ sheet:
 bench:
   --size WxH (1920x1080)  --frames N (30)  --warmup N (3)
   runs with default parameters, and again with --set/--ramp/--per-bar when given
+  --stages            also the GPU ms of each of the plugin's eight stages (its pass
+                      timer, FX_PASS_TIMES); frames and warm-up round up to 30s
 
 While driving, the host checks the GL state after every call, GL errors, the host
 framebuffer and viewport, and that the output is premultiplied and finite; each kind of

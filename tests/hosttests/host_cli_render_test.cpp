@@ -190,5 +190,30 @@ TEST_F(HostCliRenderTest, BenchPrintsBothRunsAndTheirRatios) {
     EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
 }
 
+TEST_F(HostCliRenderTest, BenchStagesTabulatesThePluginsPassTimer) {
+  // One frame and one warm-up frame asked, a whole pass timer line (30) of each run.
+  const CliResult result =
+      RunHost({"bench", "--stages", "--plugin", VYRLUMIVEIL_PATH, "--size", "64x36", "--frames", "1", "--warmup", "1"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_NE(result.out.find("at 64x36, 30 frames after 30 warm-up"), std::string::npos) << result.out;
+  const size_t table = result.out.find("GPU ms/frame per stage");
+  ASSERT_NE(table, std::string::npos) << result.out;
+  size_t at = table;
+  for (const char* column : {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris", "plugin", "copy"}) {
+    at = result.out.find(column, at);
+    EXPECT_NE(at, std::string::npos) << column << "\n" << result.out;
+  }
+  EXPECT_NE(result.out.find("default parameters", table), std::string::npos) << result.out;
+  // The lines went into the table, not to the user.
+  EXPECT_EQ(result.err.find("passes ms:"), std::string::npos) << result.err;
+}
+
+TEST_F(HostCliRenderTest, BenchStagesFailsForAPluginWithoutPassTimer) {
+  const CliResult result =
+      RunHost({"bench", "--stages", "--plugin", VYRTESTEFFECT_PATH, "--size", "64x36", "--frames", "1", "--warmup", "0"});
+  EXPECT_EQ(result.exitCode, kExitPlugin);
+  EXPECT_NE(result.err.find("printed 0 pass timer lines in 30 frames"), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace vyr::test

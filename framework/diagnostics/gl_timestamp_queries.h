@@ -1,0 +1,23 @@
+#pragma once
+// TimestampQueries as GL timestamp queries on the current context; made on first use by
+// the performance log and deleted by its Clean.
+#include <GL/glew.h>
+
+#include "framework/diagnostics/timestamp_queries.h"
+
+namespace vyr::diagnostics {
+
+class GLTimestampQueries final : public TimestampQueries {
+ public:
+  bool Exist() const override { return ids_[0] != 0; }
+  void Create() override;
+  void Delete() override;
+  void Record(int query) override;
+  bool Available(int query) override;
+  uint64_t Result(int query) override;
+
+ private:
+  GLuint ids_[kCount] = {};
+};
+
+}  // namespace vyr::diagnostics
