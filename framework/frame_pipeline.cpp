@@ -84,7 +84,10 @@ FFResult FramePipeline::Init() {
   const PreSettings& pre = effect_.GetPreSettings();
   const HistorySettings& history = effect_.GetHistorySettings();
 
-  bool ready = maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
+  const std::string& leanMain = effect_.GetLeanMainText();
+  studio3D_ = effect_.FindParam("Studio_3D");
+  bool ready = (leanMain.empty() || leanMain_.Compile(vertexShader, effect_.BuildFragmentSource(leanMain))) &&
+               maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
   if (ready && state.on) {
     memory_.emplace(passes::EffectMemory::Settings{state.scale, state.passes});
     ready = memory_->Init(vertexShader, effect_.BuildFragmentSource(effect_.GetMemoryText()));
@@ -103,6 +106,8 @@ FFResult FramePipeline::Init() {
 }
 
 void FramePipeline::Clean() {
+  leanMain_.FreeGLResources();
+  studio3D_ = nullptr;
   maskPass_.Clean();
   fieldBlur_.Clean();
   motionField_.Clean();
@@ -205,6 +210,7 @@ void FramePipeline::RunStabStage(FrameValues& frame) {
   const bool revealActive = effect_.IsMotionEnabled() && effect_.GetParamValue("Motion_Mode") > 0.5f &&
                             effect_.GetParamValue("Motion") > 0.001f;
   const bool person = effect_.GetParamValue("Scope") >= 0.5f;
+  frame.revealActive = revealActive;
   if (!revealActive && !(person && frame.edgeSmooth > 0.001f)) {
     stabiliserActive_ = false;
     revealActive_ = false;
@@ -351,9 +357,18 @@ void FramePipeline::RunMainStage(const FrameValues& frame, const gpu::RenderTarg
   DrawMainPass(frame, true);
 }
 
+ffglex::FFGLShader& FramePipeline::MainProgramFor(const FrameValues& frame) {
+  // The same tests as the wrapper main's.
+  const bool reliefOn = studio3D_ && studio3D_->GetValue() > 0.001f;
+  if (leanMain_.IsReady() && !reliefOn && !frame.revealActive) return leanMain_;
+  return effect_.GetShader();
+}
+
 void FramePipeline::DrawMainPass(const FrameValues& frame, bool offscreen) {
-  ffglex::FFGLShader& program = effect_.GetShader();
+  ffglex::FFGLShader& program = MainProgramFor(frame);
   ffglex::ScopedShaderBinding use(program.GetGLID());
+  // The kit sent its uniforms to its own program only.
+  if (&program != &effect_.GetShader()) kitUniforms_.SendTo(program);
   MainPassTextures textures(program);
   const float renderSize[2] = {float(frame.renderSize.width), float(frame.renderSize.height)};
   passes::BindEffectInputs(textures, program, frame.inputs, offscreen ? renderSize : nullptr);

@@ -55,6 +55,8 @@ class FXBase : public ffglqs::Effect {
   bool IsMotionEnabled() const { return motionEnabled_; }     // framework motion parameters declared
   bool IsGenericInertiaOn() const { return genericInertia_; }  // FX_GENERIC_INERTIA of the main text
   const std::string& GetMemoryText() const { return memoryText_; }  // empty when the memory is off
+  // The main text without the relief and the reveal; empty when the main text has neither.
+  const std::string& GetLeanMainText() const { return leanMainText_; }
   const std::string& GetPreText() const { return preText_; }        // empty when the pre-pass is off
 
   // The current value of the parameter with exactly this name; 0 when there is none (so an
@@ -100,6 +102,7 @@ class FXBase : public ffglqs::Effect {
   int lookMaterial_ = 0;
   bool motionEnabled_ = false;
   bool genericInertia_ = false;
+  std::string leanMainText_;
   std::string memoryText_;
   std::string preText_;
   vyr::FrameClock frameClock_;

@@ -119,6 +119,12 @@ ComposedPrograms ComposePrograms(std::string_view lookSource, const ComposeFeatu
   ComposedPrograms programs;
   programs.genericInertia = LookUsesGenericInertia(lookSource);
   programs.main = ComposeMainText(lookSource, features, libraries);
+  if (features.relief || features.motionParameters) {
+    ComposeFeatures lean = features;
+    lean.relief = false;
+    lean.motionParameters = false;
+    programs.leanMain = ComposeMainText(lookSource, lean, libraries);
+  }
   if (features.pre) programs.pre = ComposePreText(lookSource, libraries);
   if (features.memory) programs.memory = ComposeMemoryText(lookSource, libraries);
   return programs;

@@ -27,6 +27,10 @@ struct ComposeFeatures {
 
 struct ComposedPrograms {
   std::string main;
+  // `main` with the relief and the reveal compiled out, for frames that have both off (a
+  // software renderer pays for code behind a false uniform test); empty when `main` has
+  // neither.
+  std::string leanMain;
   std::string memory;  // empty when the memory is off
   std::string pre;     // empty when the pre-pass is off
   bool genericInertia = false;  // the FX_GENERIC_INERTIA value of `main`

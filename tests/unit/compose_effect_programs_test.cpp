@@ -73,6 +73,31 @@ TEST(EffectComposition, MemoryAndPreAreOnlyComposedWhenTurnedOn) {
   EXPECT_EQ(programs.pre, "");
 }
 
+struct LeanCase {
+  const char* label;
+  bool relief;
+  bool motionParameters;
+};
+
+TEST(EffectComposition, LeanMainIsTheMainTextWithReliefAndRevealDefinedOff) {
+  const LeanCase cases[] = {{"relief and reveal", true, true}, {"relief only", true, false},
+                            {"reveal only", false, true}, {"neither", false, false}};
+  for (const LeanCase& c : cases) {
+    ComposeFeatures features;
+    features.relief = c.relief;
+    features.motionParameters = c.motionParameters;
+    auto programs = ComposePrograms(kPlainLook, features, kLibraries);
+    if (!c.relief && !c.motionParameters) {
+      EXPECT_EQ(programs.leanMain, "") << c.label << ": the main text is lean already";
+      continue;
+    }
+    std::string expected = programs.main;
+    expected.replace(expected.find("#define FX_MAKE_3D ") + 19, 1, "0");
+    expected.replace(expected.find("#define FX_MOTION_REVEAL ") + 25, 1, "0");
+    EXPECT_EQ(programs.leanMain, expected) << c.label;
+  }
+}
+
 struct DefinesCase {
   const char* label;
   const char* look;
