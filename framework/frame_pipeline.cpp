@@ -86,6 +86,7 @@ FFResult FramePipeline::Init() {
 
   const std::string& leanMain = effect_.GetLeanMainText();
   studio3D_ = effect_.FindParam("Studio_3D");
+  volume_ = effect_.GetVolumeParameter().empty() ? nullptr : effect_.FindParam(effect_.GetVolumeParameter());
   bool ready = (leanMain.empty() || leanMain_.Compile(vertexShader, effect_.BuildFragmentSource(leanMain))) &&
                maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
   if (ready && state.on) {
@@ -108,6 +109,7 @@ FFResult FramePipeline::Init() {
 void FramePipeline::Clean() {
   leanMain_.FreeGLResources();
   studio3D_ = nullptr;
+  volume_ = nullptr;
   maskPass_.Clean();
   fieldBlur_.Clean();
   motionField_.Clean();
@@ -360,7 +362,9 @@ void FramePipeline::RunMainStage(const FrameValues& frame, const gpu::RenderTarg
 ffglex::FFGLShader& FramePipeline::MainProgramFor(const FrameValues& frame) {
   // The same tests as the wrapper main's.
   const bool reliefOn = studio3D_ && studio3D_->GetValue() > 0.001f;
-  if (leanMain_.IsReady() && !reliefOn && !frame.revealActive) return leanMain_;
+  // The same test as vol3D's; a volume parameter the look never declared is never off.
+  const bool volumeOn = !effect_.GetVolumeParameter().empty() && (!volume_ || volume_->GetValue() > 0.001f);
+  if (leanMain_.IsReady() && !reliefOn && !frame.revealActive && !volumeOn) return leanMain_;
   return effect_.GetShader();
 }
 

@@ -102,7 +102,7 @@ class FramePipeline {
   void RunMainStage(const FrameValues& frame, const gpu::RenderTarget* offscreen);
   // `offscreen` sends the render size as `resolution`.
   void DrawMainPass(const FrameValues& frame, bool offscreen);
-  // The lean main program when the frame has the relief and the reveal off, else the kit's.
+  // The lean main program when the frame has the relief, the reveal and vol3D off, else the kit's.
   ffglex::FFGLShader& MainProgramFor(const FrameValues& frame);
   void RunBlitStage(MainDestination destination);
 
@@ -112,6 +112,7 @@ class FramePipeline {
   // main program, so switching them on or off never compiles during a frame.
   ffglex::FFGLShader leanMain_;
   const ffglqs::Param* studio3D_ = nullptr;  // null when the look asked for no relief
+  const ffglqs::Param* volume_ = nullptr;    // the look's vol3D amount; null when it has none
 
   passes::MaskPass maskPass_;
   passes::FieldBlurPass fieldBlur_;

@@ -1,4 +1,4 @@
-// Frames with the relief and the reveal off are drawn by a main program compiled without
+// Frames with the relief, the reveal and vol3D off are drawn by a main program compiled without
 // them. In every combination of the feature switches the plugin's frames must equal those
 // of the full main program, which the reference plugin draws every main pass with.
 #include <algorithm>
