@@ -108,7 +108,7 @@ class FramePipeline {
 
   FXBase& effect_;
   KitUniforms kitUniforms_;
-  // The main text without the relief and the reveal, compiled by Init next to the kit's
+  // The main text without the relief, the reveal and vol3D, compiled by Init next to the kit's
   // main program, so switching them on or off never compiles during a frame.
   ffglex::FFGLShader leanMain_;
   const ffglqs::Param* studio3D_ = nullptr;  // null when the look asked for no relief
