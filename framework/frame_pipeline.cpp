@@ -84,7 +84,11 @@ FFResult FramePipeline::Init() {
   const PreSettings& pre = effect_.GetPreSettings();
   const HistorySettings& history = effect_.GetHistorySettings();
 
-  bool ready = maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
+  const std::string& leanMain = effect_.GetLeanMainText();
+  studio3D_ = effect_.FindParam("Studio_3D");
+  volume_ = effect_.GetVolumeParameter().empty() ? nullptr : effect_.FindParam(effect_.GetVolumeParameter());
+  bool ready = (leanMain.empty() || leanMain_.Compile(vertexShader, effect_.BuildFragmentSource(leanMain))) &&
+               maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
   if (ready && state.on) {
     memory_.emplace(passes::EffectMemory::Settings{state.scale, state.passes});
     ready = memory_->Init(vertexShader, effect_.BuildFragmentSource(effect_.GetMemoryText()));
@@ -103,6 +107,9 @@ FFResult FramePipeline::Init() {
 }
 
 void FramePipeline::Clean() {
+  leanMain_.FreeGLResources();
+  studio3D_ = nullptr;
+  volume_ = nullptr;
   maskPass_.Clean();
   fieldBlur_.Clean();
   motionField_.Clean();
@@ -206,6 +213,7 @@ void FramePipeline::RunStabStage(FrameValues& frame) {
   const bool revealActive = effect_.IsMotionEnabled() && effect_.GetParamValue("Motion_Mode") > 0.5f &&
                             effect_.GetParamValue("Motion") > 0.001f;
   const bool person = effect_.GetParamValue("Scope") >= 0.5f;
+  frame.revealActive = revealActive;
   if (!revealActive && !(person && frame.edgeSmooth > 0.001f)) {
     stabiliserActive_ = false;
     revealActive_ = false;
@@ -290,7 +298,8 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
   std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, physics.fieldTexel);
   physics.dt = dt;
   physics.inertia = effect_.GetParamValue("Inertia");
-  physics_.Run(quad, fields_.maskField.Current().Texture(), fields_.physics, fields_.spring, physics);
+  physics_.Run(quad, fields_.maskField.Current().Texture(), fields_.flowTerms, fields_.physics, fields_.spring,
+               physics);
   if (frame.inertiaPreFilter && physics.inertia > 0.0f && fields_.inertia.Exists()) {
     const float aspYX = float(frame.viewport.height) / float(std::max(frame.viewport.width, 1));
     inertia_.Run(quad, fields_.physics.Current().Texture(), fields_.inertia, aspYX);
@@ -351,9 +360,20 @@ void FramePipeline::RunMainStage(const FrameValues& frame, const gpu::RenderTarg
   DrawMainPass(frame, true);
 }
 
+ffglex::FFGLShader& FramePipeline::MainProgramFor(const FrameValues& frame) {
+  // The same tests as the wrapper main's.
+  const bool reliefOn = studio3D_ && studio3D_->GetValue() > 0.001f;
+  // The same test as vol3D's; a volume parameter the look never declared is never off.
+  const bool volumeOn = !effect_.GetVolumeParameter().empty() && (!volume_ || volume_->GetValue() > 0.001f);
+  if (leanMain_.IsReady() && !reliefOn && !frame.revealActive && !volumeOn) return leanMain_;
+  return effect_.GetShader();
+}
+
 void FramePipeline::DrawMainPass(const FrameValues& frame, bool offscreen) {
-  ffglex::FFGLShader& program = effect_.GetShader();
+  ffglex::FFGLShader& program = MainProgramFor(frame);
   ffglex::ScopedShaderBinding use(program.GetGLID());
+  // The kit sent its uniforms to its own program only.
+  if (&program != &effect_.GetShader()) kitUniforms_.SendTo(program);
   MainPassTextures textures(program);
   const float renderSize[2] = {float(frame.renderSize.width), float(frame.renderSize.height)};
   passes::BindEffectInputs(textures, program, frame.inputs, offscreen ? renderSize : nullptr);

@@ -66,13 +66,15 @@ class FramePipeline {
     bool inertiaPreFilter = false;
     float edgeSmooth = 0.0f;
     float previousStep = 1.0f / 60.0f;  // the frame step as it stood when the frame began
+    bool revealActive = false;
     passes::EffectInputs inputs;        // inputTexture follows the stabiliser
   };
 
   // Where the main pass draws.
   enum class MainDestination { kHostFramebuffer, kScaledTarget };
 
-  // Sends the kit's host uniforms and parameter values to the pre and memory programs.
+  // Sends the kit's host uniforms and parameter values to the programs the kit does not
+  // serve: pre, memory and the lean main program.
   class KitUniforms : public passes::HostUniformSender {
    public:
     explicit KitUniforms(FXBase& effect) : effect_(effect) {}
@@ -101,10 +103,17 @@ class FramePipeline {
   void RunMainStage(const FrameValues& frame, const gpu::RenderTarget* offscreen);
   // `offscreen` sends the render size as `resolution`.
   void DrawMainPass(const FrameValues& frame, bool offscreen);
+  // The lean main program when the frame has the relief, the reveal and vol3D off, else the kit's.
+  ffglex::FFGLShader& MainProgramFor(const FrameValues& frame);
   void RunBlitStage(MainDestination destination);
 
   FXBase& effect_;
   KitUniforms kitUniforms_;
+  // The main text without the relief, the reveal and vol3D, compiled by Init next to the kit's
+  // main program, so switching them on or off never compiles during a frame.
+  ffglex::FFGLShader leanMain_;
+  const ffglqs::Param* studio3D_ = nullptr;  // null when the look asked for no relief
+  const ffglqs::Param* volume_ = nullptr;    // the look's vol3D amount; null when it has none
 
   passes::MaskPass maskPass_;
   passes::FieldBlurPass fieldBlur_;

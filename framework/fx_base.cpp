@@ -54,9 +54,11 @@ void FXBase::SetupEffect(const std::string& lookSource, bool reliefRequest, int 
   features.motionParameters = motionEnabled_;
   features.memory = state_.on;
   features.pre = pre_.on;
+  features.volumeParameter = !volumeParameter_.empty();
   vyr::compose::ComposedPrograms programs =
       vyr::compose::ComposePrograms(lookSource, features, vyr::glsl::FrameworkLibraries());
   SetFragmentShader(std::move(programs.main));
+  leanMainText_ = std::move(programs.leanMain);
   memoryText_ = std::move(programs.memory);
   preText_ = std::move(programs.pre);
   genericInertia_ = programs.genericInertia;

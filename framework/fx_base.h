@@ -55,6 +55,9 @@ class FXBase : public ffglqs::Effect {
   bool IsMotionEnabled() const { return motionEnabled_; }     // framework motion parameters declared
   bool IsGenericInertiaOn() const { return genericInertia_; }  // FX_GENERIC_INERTIA of the main text
   const std::string& GetMemoryText() const { return memoryText_; }  // empty when the memory is off
+  // The main text without the relief and the reveal; empty when the main text has neither.
+  const std::string& GetLeanMainText() const { return leanMainText_; }
+  const std::string& GetVolumeParameter() const { return volumeParameter_; }  // empty: none
   const std::string& GetPreText() const { return preText_; }        // empty when the pre-pass is off
 
   // The current value of the parameter with exactly this name; 0 when there is none (so an
@@ -71,6 +74,9 @@ class FXBase : public ffglqs::Effect {
   void EnablePre(float preScale = 0.5f, double preBudget = 1036800.0, int cellsWidth = 0, int cellsHeight = 0);
   // echoFrames is kept within 1 to 4.
   void EnableHistory(int echoFrames, float echoScale = 0.5f, float echoInterval = 0.1f);
+  // Every vol3D call of the look takes this parameter as its amount, so frames with it at
+  // 0.001 or less may be drawn by a program without vol3D.
+  void SetVolumeParameter(const std::string& name) { volumeParameter_ = name; }
 
   // The last call of a look's constructor: declares the framework parameters after the
   // look's, gives every parameter its display name and composes the program texts. The
@@ -100,6 +106,8 @@ class FXBase : public ffglqs::Effect {
   int lookMaterial_ = 0;
   bool motionEnabled_ = false;
   bool genericInertia_ = false;
+  std::string leanMainText_;
+  std::string volumeParameter_;
   std::string memoryText_;
   std::string preText_;
   vyr::FrameClock frameClock_;

@@ -24,5 +24,6 @@ ORVE_Lumiveil::ORVE_Lumiveil() {
   AddParam(std::make_shared<ffglqs::ParamRange>("Volume_3D", 0.0f, 1.0f, 0.0f));
   AddParam(std::make_shared<ffglqs::ParamRange>("Mix", 0.0f, 1.0f, 1.0f));
 
+  SetVolumeParameter("Volume_3D");
   SetupEffect(vyr::glsl::kLumiveilLook, true, kSparksMaterial, vyr::kMaskFromAlpha);
 }

@@ -100,6 +100,7 @@ std::string ComposeMainText(std::string_view lookSource, const ComposeFeatures& 
 
   std::string text = FeatureDefines(LookUsesGenericInertia(lookSource), features.relief,
                                     features.motionParameters);
+  if (features.noVolume) text.append("\n#define FX_NO_VOLUME 1");
   std::string_view declarations = MainDeclarations();
   text.reserve(text.size() + declarations.size() + libraries.safeMath.size() + body.size());
   text.append(declarations).append(libraries.safeMath).append(body);
@@ -119,6 +120,13 @@ ComposedPrograms ComposePrograms(std::string_view lookSource, const ComposeFeatu
   ComposedPrograms programs;
   programs.genericInertia = LookUsesGenericInertia(lookSource);
   programs.main = ComposeMainText(lookSource, features, libraries);
+  if (features.relief || features.motionParameters || features.volumeParameter) {
+    ComposeFeatures lean = features;
+    lean.relief = false;
+    lean.motionParameters = false;
+    lean.noVolume = features.volumeParameter;
+    programs.leanMain = ComposeMainText(lookSource, lean, libraries);
+  }
   if (features.pre) programs.pre = ComposePreText(lookSource, libraries);
   if (features.memory) programs.memory = ComposeMemoryText(lookSource, libraries);
   return programs;

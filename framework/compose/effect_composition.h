@@ -23,10 +23,17 @@ struct ComposeFeatures {
                                   // look has no "Motion_Sens" of its own (FX_MOTION_REVEAL)
   bool memory = false;            // EnableState was called: compose the memory text
   bool pre = false;               // EnablePre was called: compose the pre text
+  bool volumeParameter = false;   // the look's every vol3D amount is one parameter, so the
+                                  // lean main can leave vol3D out too
+  bool noVolume = false;          // FX_NO_VOLUME: vol3D returns its colour (lean main only)
 };
 
 struct ComposedPrograms {
   std::string main;
+  // `main` with the relief and the reveal (and, for a look with a volume parameter, vol3D)
+  // compiled out, for frames that have them all off: a software renderer pays for code
+  // behind a false uniform test. Empty when `main` has none of them.
+  std::string leanMain;
   std::string memory;  // empty when the memory is off
   std::string pre;     // empty when the pre-pass is off
   bool genericInertia = false;  // the FX_GENERIC_INERTIA value of `main`

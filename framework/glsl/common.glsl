@@ -255,6 +255,10 @@ vec4 fxReliefField(vec2 uv, out vec2 gB, out vec2 gL, out vec2 gM) {
 }
 
 vec3 vol3D(vec3 col, vec2 uv, float amt) {
+#ifdef FX_NO_VOLUME
+  // Only in a program for frames whose every vol3D amount is off.
+  return col;
+#else
   if (amt <= 0.001) return col;
   vec2 gB, gL, gM;
   vec4 F = fxReliefField(uv, gB, gL, gM);
@@ -270,6 +274,7 @@ vec3 vol3D(vec3 col, vec2 uv, float amt) {
   float ao = 0.55 + 0.45 * smoothstep(0.0, 0.6, F.b);
   vec3 lit = col * dif * ao + (0.6 * col + 0.4) * rim * 0.7 + spc * 0.55;
   return mix(col, lit, amt * smoothstep(0.02, 0.25, F.r + 0.5 * F.g));
+#endif
 }
 
 vec4 vol3DPM(vec4 pm, vec2 uv, float amt) {

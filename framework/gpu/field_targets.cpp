@@ -5,7 +5,7 @@
 namespace vyr::gpu {
 
 bool FieldTargetSet::Complete(bool motionEnabled, bool inertiaEnabled) const {
-  return maskWorkA.Exists() && maskWorkB.Exists() && maskField.Exists() && physics.Exists() && spring.Exists() &&
+  return maskWorkA.Exists() && maskWorkB.Exists() && maskField.Exists() && physics.Exists() && spring.Exists() && flowTerms.Exists() &&
          (!motionEnabled || motionField.Exists()) && (!inertiaEnabled || inertia.Exists());
 }
 
@@ -27,6 +27,8 @@ bool FieldTargetSet::Ensure(const FieldGrid& grid, bool motionEnabled, bool iner
   if (motionEnabled) ok = motionField.Create(w, h, GL_RGBA16F) && ok;
   ok = physics.Create(w, h, GL_RGBA16F) && ok;
   ok = spring.Create(w, h, GL_RGBA16F) && ok;
+  flowTerms.Destroy();
+  ok = flowTerms.Create(w + 2, h + 2, GL_RGBA32F) && ok;
   inertia.Destroy();
   if (inertiaEnabled) ok = inertia.Create(w, h, GL_RGBA16F) && ok;
 
@@ -48,6 +50,7 @@ void FieldTargetSet::Destroy() {
   motionField.Destroy();
   physics.Destroy();
   spring.Destroy();
+  flowTerms.Destroy();
   inertia.Destroy();
   width = 0;
   height = 0;

@@ -14,6 +14,8 @@ struct FieldTargetSet {
   PingPongPair motionField;  // only when the motion field is enabled
   PingPongPair physics;
   PingPongPair spring;
+  RenderTarget flowTerms;  // physics signal gradient and derivative: GL_RGBA32F, one texel
+                           // larger than the grid on every side
   RenderTarget inertia;  // only when generic inertia is enabled
   int width = 0;         // size the set was built at; 0 when it must be rebuilt
   int height = 0;

@@ -3,10 +3,11 @@
 namespace vyr::gpu {
 
 FullScreenPass::FullScreenPass(const RenderTarget& destination, ffglex::FFGLShader& program)
-    : program_(program),
-      framebuffer_(destination.Framebuffer()),
-      programBinding_(program.GetGLID()) {
-  glViewport(0, 0, GLsizei(destination.Width()), GLsizei(destination.Height()));
+    : FullScreenPass(destination.Framebuffer(), destination.Width(), destination.Height(), program) {}
+
+FullScreenPass::FullScreenPass(GLuint framebuffer, uint32_t width, uint32_t height, ffglex::FFGLShader& program)
+    : program_(program), framebuffer_(framebuffer), programBinding_(program.GetGLID()) {
+  glViewport(0, 0, GLsizei(width), GLsizei(height));
 }
 
 FullScreenPass::~FullScreenPass() {

@@ -17,6 +17,8 @@ namespace vyr::gpu {
 class FullScreenPass {
  public:
   FullScreenPass(const RenderTarget& destination, ffglex::FFGLShader& program);
+  // A framebuffer of the caller's own (several outputs), drawn at width x height.
+  FullScreenPass(GLuint framebuffer, uint32_t width, uint32_t height, ffglex::FFGLShader& program);
   ~FullScreenPass();
   FullScreenPass(const FullScreenPass&) = delete;
   FullScreenPass& operator=(const FullScreenPass&) = delete;

@@ -1,18 +1,23 @@
 #pragma once
 // Body physics: optical-flow body velocity and an inertial spring driven by the body's
-// acceleration. One step is two draws of kPhysicsFS that read the same old state: stage 0
-// writes the spring pair (spring velocity, last signal), stage 1 the physics pair
-// (`physField`: rg velocity in uv/s, ba displacement in uv). The two pairs move in lockstep
-// and share the physics pair's warm-up.
+// acceleration. One step is two draws: kFlowTermsFS writes every field texel's signal
+// gradient and temporal derivative into the flow-terms target, then kPhysicsFS solves the
+// step once per texel and writes both halves together: the physics pair (`physField`: rg
+// velocity in uv/s, ba displacement in uv) on output 0, the spring pair (spring velocity,
+// last signal) on output 1. The two pairs move in lockstep and share the physics pair's
+// warm-up.
 #include <GL/glew.h>
 
+#include <cstdint>
+
 #include "framework/gpu/ping_pong_pair.h"
-#include "framework/passes/pass_unit.h"
+#include "framework/gpu/render_target.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
+#include "kit/ffglex/FFGLShader.h"
 
 namespace vyr::passes {
 
-class PhysicsPass : public PassUnit {
+class PhysicsPass {
  public:
   struct Uniforms {
     float fieldTexel[2] = {0.0f, 0.0f};  // (1/480, 1/fh)
@@ -20,16 +25,21 @@ class PhysicsPass : public PassUnit {
     float inertia = 1.0f;                // "Inertia"
   };
 
-  // Compiles kPhysicsFS.
+  // Compiles both programs and makes the two-output framebuffer.
   bool Init();
-  // maskField on unit 0, physics.Current() on 1, spring.Current() on 2; draws spring.Next()
-  // then physics.Next() with the physics pair's warm; flips and steps both pairs.
-  void Run(const ffglex::FFGLScreenQuad& quad, GLuint maskField, gpu::PingPongPair& physics, gpu::PingPongPair& spring,
-           const Uniforms& uniforms);
+  bool IsReady() const { return flowTerms_.IsReady() && solve_.IsReady() && stepFramebuffer_ != 0; }
+  void Clean();
+
+  // maskField on unit 0, physics.Current() on 1, spring.Current() on 2, the flow terms on
+  // 3; `flowTerms` (GL_RGBA32F) is one texel larger than the pairs on every side. Writes
+  // physics.Next() and spring.Next() with the physics pair's warm; flips and steps both pairs.
+  void Run(const ffglex::FFGLScreenQuad& quad, GLuint maskField, const gpu::RenderTarget& flowTerms,
+           gpu::PingPongPair& physics, gpu::PingPongPair& spring, const Uniforms& uniforms);
 
  private:
-  void Draw(const ffglex::FFGLScreenQuad& quad, GLuint maskField, const gpu::RenderTarget& target, GLuint physics,
-            GLuint spring, float warm, float stage, const Uniforms& uniforms);
+  ffglex::FFGLShader flowTerms_;
+  ffglex::FFGLShader solve_;
+  GLuint stepFramebuffer_ = 0;  // its two attachments are set by every step
 };
 
 }  // namespace vyr::passes

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "glsl/kFlowTermsFS.h"
 #include "glsl/kInertiaFS.h"
 #include "glsl/kMotionFS.h"
 #include "glsl/kPhysicsFS.h"
@@ -15,7 +16,8 @@ namespace {
 class MotionPhysicsShadersGLTest : public GLTest {};
 
 TEST_F(MotionPhysicsShadersGLTest, PassTheReferenceFrontEnd) {
-  const char* const shaders[] = {glsl::kMotionFS, glsl::kRevealFS, glsl::kPhysicsFS, glsl::kInertiaFS};
+  const char* const shaders[] = {glsl::kMotionFS, glsl::kRevealFS, glsl::kFlowTermsFS, glsl::kPhysicsFS,
+                                 glsl::kInertiaFS};
   for (const char* source : shaders) {
     std::string log;
     EXPECT_TRUE(ValidateFragmentWithGlslang(source, &log)) << log;

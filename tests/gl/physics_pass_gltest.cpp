@@ -4,7 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/gpu/full_screen_pass.h"
 #include "framework/passes/physics_pass.h"
+#include "glsl/kPassVS.h"
+#include "glsl/kPhysicsTwoStageFS.h"
 #include "tests/gl/motion_pass_fixture.h"
 #include "tests/gl/physics_reference.h"
 
@@ -46,6 +49,7 @@ class PhysicsPassGLTest : public PassUnitGLTest<passes::PhysicsPass> {
   void MakePairs(const CpuImage& physics, const CpuImage& spring, bool warm = true) {
     physics_ = &Pair(physics, GL_RGBA16F);
     spring_ = &Pair(spring, GL_RGBA16F);
+    flowTerms_ = &Target(physics.width + 2, physics.height + 2, GL_RGBA32F);
     if (warm) physics_->warmUp = spring_->warmUp = 0;
   }
 
@@ -60,7 +64,7 @@ class PhysicsPassGLTest : public PassUnitGLTest<passes::PhysicsPass> {
     u.fieldTexel[1] = 1.0f / float(kH);
     u.dt = dt;
     u.inertia = inertia;
-    pass_.Run(quad_, fieldTarget.Texture(), *physics_, *spring_, u);
+    pass_.Run(quad_, fieldTarget.Texture(), *flowTerms_, *physics_, *spring_, u);
     EXPECT_NO_GL_ERROR("physics pass");
     return PhysicsStep(fieldStored_, physics, spring, reference);
   }
@@ -78,6 +82,7 @@ class PhysicsPassGLTest : public PassUnitGLTest<passes::PhysicsPass> {
   CpuImage fieldStored_;  // the field of the last step as the GPU read it
   PingPongPair* physics_ = nullptr;
   PingPongPair* spring_ = nullptr;
+  RenderTarget* flowTerms_ = nullptr;
 };
 
 TEST_F(PhysicsPassGLTest, MatchesTheReferenceOverFramesOfAMovingBody) {
@@ -89,6 +94,91 @@ TEST_F(PhysicsPassGLTest, MatchesTheReferenceOverFramesOfAMovingBody) {
     EXPECT_LE(WorstError(Spring(), expected.spring, 2e-4f, 1e-3f), 1.0f) << "frame " << frame;
     EXPECT_LE(WorstError(Physics(), expected.physics, 2e-4f, 1e-3f), 1.0f) << "frame " << frame;
   }
+}
+
+// The physics program as it was (two draws of the whole step, each writing one pair).
+class TwoStagePhysics {
+ public:
+  bool Init() { return program_.Compile(glsl::kPassVS, glsl::kPhysicsTwoStageFS); }
+  void Clean() { program_.FreeGLResources(); }
+  void Run(const ffglex::FFGLScreenQuad& quad, GLuint field, PingPongPair& physics, PingPongPair& spring,
+           const passes::PhysicsPass::Uniforms& u) {
+    const GLuint oldPhysics = physics.Current().Texture(), oldSpring = spring.Current().Texture();
+    const float warm = physics.Warm();
+    Draw(quad, field, spring.Next(), oldPhysics, oldSpring, warm, 0.0f, u);
+    Draw(quad, field, physics.Next(), oldPhysics, oldSpring, warm, 1.0f, u);
+    physics.FlipAndStep();
+    spring.FlipAndStep();
+  }
+
+ private:
+  void Draw(const ffglex::FFGLScreenQuad& quad, GLuint field, const RenderTarget& target, GLuint physics,
+            GLuint spring, float warm, float stage, const passes::PhysicsPass::Uniforms& u) {
+    gpu::FullScreenPass pass(target, program_);
+    pass.BindInput(0, "fieldTex", field);
+    pass.BindInput(1, "physTex", physics);
+    pass.BindInput(2, "physVTex", spring);
+    program_.Set("fieldTexel", u.fieldTexel[0], u.fieldTexel[1]);
+    program_.Set("dt", u.dt);
+    program_.Set("warm", warm);
+    program_.Set("inertia", u.inertia);
+    program_.Set("stage", stage);
+    pass.Draw(quad);
+  }
+
+  ffglex::FFGLShader program_;
+};
+
+// A round body of radius 4 texels with a 3-texel ramp, centred at (cx, cy) in texels.
+CpuImage DiscField(int w, int h, float cx, float cy) {
+  CpuImage field(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      float g = std::clamp(1.0f - (std::hypot(float(x) - cx, float(y) - cy) - 4.0f) / 3.0f, 0.0f, 1.0f);
+      field.Put(x, y, {g, g, g, 0.3f + 0.2f * g});
+    }
+  }
+  return field;
+}
+
+TEST_F(PhysicsPassGLTest, EveryStepMatchesTheTwoStageProgramAsABodyCrossesTheBorder) {
+  constexpr int w = 40, h = 28;
+  TwoStagePhysics reference;
+  ASSERT_TRUE(reference.Init());
+  PingPongPair& physics = Pair(CpuImage(w, h), GL_RGBA16F);
+  PingPongPair& spring = Pair(CpuImage(w, h), GL_RGBA16F);
+  PingPongPair& referencePhysics = Pair(CpuImage(w, h), GL_RGBA16F);
+  PingPongPair& referenceSpring = Pair(CpuImage(w, h), GL_RGBA16F);
+  RenderTarget& flowTerms = Target(w + 2, h + 2, GL_RGBA32F);
+  passes::PhysicsPass::Uniforms u;
+  u.fieldTexel[0] = 1.0f / float(w);
+  u.fieldTexel[1] = 1.0f / float(h);
+  u.inertia = 1.3f;
+  // Diagonally across the grid and out over the top right corner, speeding up, with steps
+  // of uneven length; two cold frames first, as after a reset. Every step starts from the
+  // old program's state: one half-float step of a velocity moves the acceleration by
+  // 1/dt of it, so histories that ran apart would differ by more than one step's rounding.
+  float cx = 12.0f, cy = 8.0f;
+  for (int frame = 0; frame < 12; ++frame) {
+    cx += 0.4f + 0.15f * float(frame);
+    cy += 0.3f + 0.1f * float(frame);
+    u.dt = frame % 3 == 2 ? 1.0f / 30.0f : 1.0f / 60.0f;
+    RenderTarget& field = Upload(DiscField(w, h, cx, cy), GL_RGBA16F);
+    UploadTarget(physics.Current(), Read(referencePhysics.Current()).texels);
+    UploadTarget(spring.Current(), Read(referenceSpring.Current()).texels);
+    pass_.Run(quad_, field.Texture(), flowTerms, physics, spring, u);
+    reference.Run(quad_, field.Texture(), referencePhysics, referenceSpring, u);
+    EXPECT_NO_GL_ERROR("physics passes");
+    // Float rounding, then half-float storage of both (4.9e-4 relative).
+    EXPECT_LE(WorstError(Read(physics.Current()), Read(referencePhysics.Current()), 2e-4f, 1e-3f), 1.0f)
+        << "frame " << frame;
+    EXPECT_LE(WorstError(Read(spring.Current()), Read(referenceSpring.Current()), 2e-4f, 1e-3f), 1.0f)
+        << "frame " << frame;
+  }
+  float largest = 0;
+  for (float v : Read(physics.Current()).texels) largest = std::max(largest, std::fabs(v));
+  EXPECT_GT(largest, 0.5f) << "the body's motion was measured";
+  reference.Clean();
 }
 
 struct DirectionCase {
@@ -282,8 +372,8 @@ TEST_F(PhysicsPassGLTest, LeavesTheHostStateAsFound) {
   passes::PhysicsPass::Uniforms u;
   u.fieldTexel[0] = 1.0f / float(kW);
   u.fieldTexel[1] = 1.0f / float(kH);
-  pass_.Run(quad_, field.Texture(), *physics_, *spring_, u);
-  ExpectStateAfterPass(host.Framebuffer(), {1, 2, 5, 6}, 3);
+  pass_.Run(quad_, field.Texture(), *flowTerms_, *physics_, *spring_, u);
+  ExpectStateAfterPass(host.Framebuffer(), {1, 2, 5, 6}, 4);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   EXPECT_NO_GL_ERROR("state check");
 }

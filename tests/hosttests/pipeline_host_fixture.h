@@ -74,19 +74,21 @@ inline int LivePrograms() {
   return count;
 }
 
-// The main program is the only one that samples the motion reveal.
-inline GLuint MainProgram() {
+// The main programs are the ones that draw the look's sky ("Stars"); the full one also
+// samples the motion reveal, the lean one (relief and reveal compiled out) does not.
+inline GLuint MainProgram(bool full) {
   for (GLuint name = 1; name < kNamesScanned; ++name) {
-    if (glIsProgram(name) && glGetUniformLocation(name, "revealField") >= 0) return name;
+    if (!glIsProgram(name) || glGetUniformLocation(name, "Stars") < 0) continue;
+    if ((glGetUniformLocation(name, "revealField") >= 0) == full) return name;
   }
   return 0;
 }
 
-// The `resolution` the main program drew its last frame with.
+// The `resolution` of the lean main program's last frame (with the relief and the reveal off).
 inline std::array<float, 2> MainResolution() {
   std::array<float, 2> resolution{0.0f, 0.0f};
-  const GLuint program = MainProgram();
-  EXPECT_NE(program, 0u) << "no main program on the context";
+  const GLuint program = MainProgram(false);
+  EXPECT_NE(program, 0u) << "no lean main program on the context";
   if (program) glGetUniformfv(program, glGetUniformLocation(program, "resolution"), resolution.data());
   return resolution;
 }

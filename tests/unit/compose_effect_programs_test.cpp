@@ -73,6 +73,39 @@ TEST(EffectComposition, MemoryAndPreAreOnlyComposedWhenTurnedOn) {
   EXPECT_EQ(programs.pre, "");
 }
 
+struct LeanCase {
+  const char* label;
+  bool relief;
+  bool motionParameters;
+  bool volumeParameter = false;
+};
+
+TEST(EffectComposition, LeanMainIsTheMainTextWithItsOptionalFeaturesDefinedOff) {
+  const LeanCase cases[] = {{"relief and reveal", true, true},
+                            {"relief only", true, false},
+                            {"reveal only", false, true},
+                            {"all three", true, true, true},
+                            {"volume only", false, false, true},
+                            {"none", false, false}};
+  for (const LeanCase& c : cases) {
+    ComposeFeatures features;
+    features.relief = c.relief;
+    features.motionParameters = c.motionParameters;
+    features.volumeParameter = c.volumeParameter;
+    auto programs = ComposePrograms(kPlainLook, features, kLibraries);
+    EXPECT_EQ(programs.main.find("FX_NO_VOLUME"), std::string::npos) << c.label << ": the full main keeps vol3D";
+    if (!c.relief && !c.motionParameters && !c.volumeParameter) {
+      EXPECT_EQ(programs.leanMain, "") << c.label << ": the main text is lean already";
+      continue;
+    }
+    std::string expected = programs.main;
+    expected.replace(expected.find("#define FX_MAKE_3D ") + 19, 1, "0");
+    expected.replace(expected.find("#define FX_MOTION_REVEAL ") + 25, 1, "0");
+    if (c.volumeParameter) expected.insert(expected.find("\nvec2 fxUV;"), "\n#define FX_NO_VOLUME 1");
+    EXPECT_EQ(programs.leanMain, expected) << c.label;
+  }
+}
+
 struct DefinesCase {
   const char* label;
   const char* look;

@@ -1,30 +1,23 @@
 #version 410 core
-// Body physics, one full step per draw; `stage` picks which half of the result is written.
-// stage 0 -> spring pair: (spring velocity, mask small blur, mask luma)
-// stage 1 -> physics pair: (body velocity in uv/s, inertial displacement in uv)
+// Body physics, second draw: the whole step in one pass with two outputs.
+// physOut -> physics pair: (body velocity in uv/s, inertial displacement in uv)
+// springOut -> spring pair: (spring velocity, mask small blur, mask luma)
+// flowTex holds each texel's signal gradient and temporal derivative (flow_terms), one
+// texel larger than the grid on every side.
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 physOut;
+layout(location = 1) out vec4 springOut;
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
+uniform sampler2D flowTex;
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
-uniform float stage;
 
 const float kStiffness = 101.0;                       // about 1.6 Hz
 const float kDamping = 2.0 * 0.35 * sqrt(kStiffness);  // damping ratio 0.35
-
-float sig(vec2 q) {
-  vec4 f = texture(fieldTex, q);
-  return 0.75 * f.g + 0.25 * f.a;
-}
-
-float prevSig(vec2 q) {
-  vec4 s = texture(physVTex, q);
-  return 0.75 * s.b + 0.25 * s.a;
-}
 
 void main() {
   vec2 e = fieldTexel;
@@ -32,14 +25,16 @@ void main() {
   vec4 P = texture(physTex, uv);
   vec4 V = texture(physVTex, uv);
 
-  // Lucas-Kanade over a 5 x 5 window with taps 1.5 texels apart.
+  // Lucas-Kanade over a 5 x 5 window with taps 1.5 texels apart; the filtered terms at a
+  // tap are the terms of the filtered signal there.
+  vec2 flowTexel = 1.0 / vec2(textureSize(flowTex, 0));
+  vec2 centre = gl_FragCoord.xy + 1.0;
   float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
   for (int j = -2; j <= 2; ++j) {
     for (int i = -2; i <= 2; ++i) {
-      vec2 q = uv + vec2(i, j) * e * 1.5;
-      vec2 g = vec2((sig(q + vec2(e.x, 0.0)) - sig(q - vec2(e.x, 0.0))) / (2.0 * e.x),
-                    (sig(q + vec2(0.0, e.y)) - sig(q - vec2(0.0, e.y))) / (2.0 * e.y));
-      float t = (sig(q) - prevSig(q)) / dt;
+      vec3 terms = texture(flowTex, (centre + vec2(i, j) * 1.5) * flowTexel).xyz;
+      vec2 g = terms.xy;
+      float t = terms.z;
       float w = exp(-float(i * i + j * j) * 0.25);
       sxx += g.x * g.x * w;
       sxy += g.x * g.y * w;
@@ -78,9 +73,6 @@ void main() {
   vec2 sv = V.rg + (-kStiffness * P.ba - kDamping * V.rg - 3.0 * inertia * accel) * dt;
   vec2 D = clamp(P.ba + sv * dt, -0.08, 0.08);
 
-  if (stage < 0.5) {
-    fragColor = vec4(sv * warm, F.g, F.a);
-  } else {
-    fragColor = vec4(vel, D * warm);
-  }
+  physOut = vec4(vel, D * warm);
+  springOut = vec4(sv * warm, F.g, F.a);
 }
