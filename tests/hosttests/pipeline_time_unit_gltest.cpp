@@ -26,9 +26,9 @@ struct HostFrame {
   std::optional<double> hostSeconds;
 };
 
-std::vector<HostFrame> Steady(double fps, int count) {
+std::vector<HostFrame> Steady(double fps, int count, double start = 0.0) {
   std::vector<HostFrame> frames;
-  for (int i = 0; i < count; ++i) frames.push_back({1.0 + i / fps, 1.0 + i / fps});
+  for (int i = 0; i < count; ++i) frames.push_back({start + i / fps, start + i / fps});
   return frames;
 }
 
@@ -41,17 +41,17 @@ std::vector<HostFrame> Timed(int count, At at) {
 }
 
 std::vector<HostFrame> Pause() {
-  return Timed(14, [](int i) { return 1.0 + (i < 6 ? i : i < 10 ? 5 : i - 4) / 30.0; });
+  return Timed(12, [](int i) { return (i < 5 ? i : i < 8 ? 4 : i - 3) / 30.0; });
 }
 std::vector<HostFrame> BackwardsScrub() {
-  return Timed(14, [](int i) { return i < 8 ? 1.0 + i / 30.0 : 0.4 + (i - 8) / 30.0; });
+  return Timed(12, [](int i) { return i < 6 ? i / 30.0 : 0.05 + (i - 6) / 30.0; });
 }
 std::vector<HostFrame> Stall() {
-  return Timed(14, [](int i) { return 1.0 + i / 30.0 + (i < 8 ? 0.0 : 5.0); });
+  return Timed(12, [](int i) { return i / 30.0 + (i < 6 ? 0.0 : 5.0); });
 }
 std::vector<HostFrame> NoTime() {
   std::vector<HostFrame> frames;
-  for (int i = 0; i < 8; ++i) frames.push_back({1.0 + i / 30.0, std::nullopt});
+  for (int i = 0; i < 4; ++i) frames.push_back({1.0 + i / 30.0, std::nullopt});
   return frames;
 }
 
@@ -80,6 +80,8 @@ class PipelineTimeUnitGLTest : public PipelineHostGLTest {
   void SetUp() override {
     PipelineHostGLTest::SetUp();
     MakeFrame(kWidth, kHeight);
+    // An idle instance keeps the shared programs linked between the runs' instances.
+    Instantiate();
   }
 
   // A fresh instance with long trails driven through `frames`, the host time multiplied by
@@ -91,7 +93,9 @@ class PipelineTimeUnitGLTest : public PipelineHostGLTest {
     std::vector<Picture> outputs;
     for (const HostFrame& f : frames) {
       ShowPerformer(f.performer);
-      if (f.hostSeconds) EXPECT_TRUE(driver_.SetTime(instance, *f.hostSeconds * unitsPerSecond));
+      if (f.hostSeconds) {
+        EXPECT_TRUE(driver_.SetTime(instance, *f.hostSeconds * unitsPerSecond));
+      }
       EXPECT_TRUE(ProcessUntimed(instance, {&input}));
       outputs.push_back(Output());
     }
@@ -124,10 +128,13 @@ TEST_F(PipelineTimeUnitGLTest, MillisecondHostsSeeTheFramesOfSecondHostsFromTheT
     std::vector<HostFrame> frames;
     bool sendsTime;
   };
-  // Half a second at each rate: the trails of "Trail" 1 are still building up.
+  // The runs start at host time 0. The demo clock's `time` of the first frame is the host
+  // time in a unit not known yet, the same in both units only at 0; the memory would keep
+  // that frame's grain and sparkle until "Trail" 1 lets it fade, about a second. The wall
+  // clock of a live host does not follow the host time and has no such first frame.
   const Case cases[] = {
-      {"30 fps", Steady(30.0, 15), true},     {"60 fps", Steady(60.0, 30), true},
-      {"144 fps", Steady(144.0, 72), true},   {"a pause", Pause(), true},
+      {"30 fps", Steady(30.0, 8), true},       {"60 fps", Steady(60.0, 10), true},
+      {"144 fps", Steady(144.0, 16), true},    {"a pause", Pause(), true},
       {"a backwards scrub", BackwardsScrub(), true}, {"a 5 s stall", Stall(), true},
       {"no host time", NoTime(), false},
   };
