@@ -117,18 +117,21 @@ TEST_F(MemoryEchoGLTest, RingHandsTheMainProgramNewestFirstWithAges) {
       {"a 1.6 s gap refills every slot", 3, {0.0, 0.1, 1.7}, {3, 3, 3, 3}, {0.0f, 0.0f, 0.0f, 0.0f}},
       {"a step back refills every slot", 2, {0.0, 0.1, 0.05}, {3, 3, 3, 3}, {0.0f, 0.0f, 0.0f, 0.0f}},
   };
-  // Also from a host sending milliseconds, whose first time is stored before its unit is
-  // known; an hour into the show, so that the times stored as sent differ between units.
-  constexpr double kShowTime = 3600.0;
-  for (const double unitsPerSecond : {1.0, 1000.0}) {
+  // Also from a host sending milliseconds an hour into the show, whose first time is stored
+  // before its unit is known. (Seconds start at 0 so that their steps stay exact.)
+  struct Host {
+    double unitsPerSecond;
+    double start;  // seconds
+  };
+  for (const Host host : {Host{1.0, 0.0}, Host{1000.0, 3600.0}}) {
     for (const EchoCase& c : cases) {
       SCOPED_TRACE(c.what);
-      SCOPED_TRACE(unitsPerSecond);
+      SCOPED_TRACE(host.unitsPerSecond);
       EchoHistory echo({c.frames, 0.5, 0.1});
       ASSERT_TRUE(echo.Init());
       ffgl::HostTime now;
       for (size_t i = 0; i < c.times.size(); ++i) {
-        now = ffgl::HostTime((kShowTime + c.times[i]) * unitsPerSecond, i == 0 ? 1.0 : unitsPerSecond);
+        now = ffgl::HostTime((host.start + c.times[i]) * host.unitsPerSecond, i == 0 ? 1.0 : host.unitsPerSecond);
         Frame(echo, now, int(i) + 1);
       }
       ASSERT_EQ(echo.Size(), (sizes::Size2{16, 8}));  // half the viewport

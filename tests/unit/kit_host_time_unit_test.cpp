@@ -69,7 +69,7 @@ TEST(KitHostTimeUnit, IsDecidedFromTheStepsBetweenTheHostsTimes) {
     EXPECT_EQ(detector.UnitsPerSecond(), c.unit == HostTimeUnit::kMilliseconds ? 1000.0 : 1.0) << c.what;
 
     // Whatever the host does with its time afterwards, in either unit, the unit stays.
-    if (c.sent.empty()) continue;
+    if (c.unit == HostTimeUnit::kUnknown) continue;
     const double last = c.sent.back();
     const double after[] = {last,         last,          last - 2.0,   last - 2000.0, last + 5.0,
                             last + 5000.0, last + 1.0e6, last + 1.0e-4, last + 1.0e-3, NAN};
