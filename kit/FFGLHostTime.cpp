@@ -37,9 +37,13 @@ bool HostTimeUnitDetector::Observe(double sent) {
 }
 
 HostTimeUnit HostTimeUnitDetector::Decide() const {
+  // Insertion sort: at most five steps (std::sort trips a false array-bounds warning here).
   double sorted[kKeptSteps];
-  std::copy(steps_, steps_ + stepCount_, sorted);
-  std::sort(sorted, sorted + stepCount_);
+  for (int i = 0; i < stepCount_; ++i) {
+    int j = i;
+    for (; j > 0 && sorted[j - 1] > steps_[i]; --j) sorted[j] = sorted[j - 1];
+    sorted[j] = steps_[i];
+  }
   const int middle = stepCount_ / 2;
   const double median = stepCount_ % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
   if (median <= kSurelySeconds) return HostTimeUnit::kSeconds;
