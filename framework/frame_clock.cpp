@@ -17,14 +17,14 @@ float FrameClock::AdvanceBeat(float phase) {
   return beatClock_;
 }
 
-float FrameClock::AdvanceStep(double hostSeconds) {
+float FrameClock::AdvanceStep(const ffgl::HostTime& now) {
   // "Not before now" is written as a negated "before", so a NaN time takes the default too.
-  if (lastStepTime_ < 0.0 || !(lastStepTime_ < hostSeconds)) {
+  if (lastStepTime_ < 0.0 || !(lastStepTime_ < now.value)) {
     step_ = kDefaultStep;
   } else {
-    step_ = std::clamp(float(hostSeconds - lastStepTime_), kShortestStep, kLongestStep);
+    step_ = std::clamp(float(now.SecondsSince(lastStepTime_)), kShortestStep, kLongestStep);
   }
-  lastStepTime_ = hostSeconds;
+  lastStepTime_ = now.value;
   return step_;
 }
 

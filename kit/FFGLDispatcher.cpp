@@ -217,9 +217,9 @@ FFMixed Dispatcher::InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin* inst
     case FF_DEINSTANTIATE_GL:
       return DeinstantiateGL(instance);
     case FF_SET_TIME: {
-      const auto* seconds = StructArgument<const double>(input);
-      if (!seconds) return Fail();
-      instance->SetHostTime(*seconds);
+      const auto* sent = StructArgument<const double>(input);
+      if (!sent) return Fail();
+      instance->SetHostTime(*sent);
       return MixedNumber(FF_SUCCESS);
     }
     case FF_CONNECT:

@@ -2,6 +2,7 @@
 // One plugin instance as the host drives it: GL initialisation and release, frames, and the
 // host values that arrive between frames (time, tempo, viewport). The kit's dispatcher calls
 // these; the GL ones only with the host's context current and the host's GL state in place.
+#include "kit/FFGLHostTime.h"
 #include "kit/FFGLPluginManager.h"
 
 class CFFGLPlugin : public CFFGLPluginManager {
@@ -13,9 +14,12 @@ class CFFGLPlugin : public CFFGLPluginManager {
   virtual FFResult DeInitGL() = 0;
   virtual FFResult ProcessOpenGL(ProcessOpenGLStruct& frame) = 0;
 
-  // Host time in seconds (SET_TIME), tempo and bar phase (SET_BEATINFO).
-  void SetHostTime(double seconds) { hostTime_ = seconds; }
-  double GetHostTime() const { return hostTime_; }
+  // Host time as sent (SET_TIME), in seconds or, by some hosts, milliseconds: the unit is
+  // worked out from the values sent and told once through the host's log. Readers convert
+  // with the returned HostTime and store its `value`.
+  void SetHostTime(double sent);
+  ffgl::HostTime GetHostTime() const { return {hostTime_, timeUnit_.UnitsPerSecond()}; }
+  // Tempo and bar phase (SET_BEATINFO).
   void SetBeatInfo(float bpm, float barPhase) {
     bpm_ = bpm;
     barPhase_ = barPhase;
@@ -34,6 +38,7 @@ class CFFGLPlugin : public CFFGLPluginManager {
 
  private:
   double hostTime_ = 0.0;
+  ffgl::HostTimeUnitDetector timeUnit_;
   float bpm_ = 120.0f;
   float barPhase_ = 0.0f;
   FFGLViewportStruct viewport_{0, 0, 0, 0};

@@ -51,27 +51,27 @@ void EchoHistory::Capture(const ffglex::FFGLScreenQuad& quad, int slot, GLuint i
   pass.Draw(quad);
 }
 
-void EchoHistory::Run(const ffglex::FFGLScreenQuad& quad, sizes::Size2 viewport, double now,
+void EchoHistory::Run(const ffglex::FFGLScreenQuad& quad, sizes::Size2 viewport, const ffgl::HostTime& now,
                       std::optional<float> delay, GLuint inputTexture, const float maxUV[2]) {
   if (settings_.frames < 1 || settings_.frames > kMaxFrames) return;
   const bool resized = EnsureSlots(sizes::EchoSize(viewport.width, viewport.height, settings_.scale));
   const double interval = delay ? std::max(double(*delay), kMinDelay) : settings_.interval;
-  const double d = now - lastCapture_;
+  const double d = now.SecondsSince(lastCapture_);
   const bool reset = lastCapture_ < 0.0 || d < 0.0 || !(d <= kMaxEchoGap) || resized;
   if (!HasSize() || !IsReady() || !(reset || d >= interval)) return;
 
   if (reset) {
     for (int slot = 0; slot < settings_.frames; ++slot) {
       Capture(quad, slot, inputTexture, maxUV);
-      captureTime_[slot] = now;
+      captureTime_[slot] = now.value;
     }
     writeIndex_ = 0;
   } else {
     Capture(quad, writeIndex_, inputTexture, maxUV);
-    captureTime_[writeIndex_] = now;
+    captureTime_[writeIndex_] = now.value;
     writeIndex_ = (writeIndex_ + 1) % settings_.frames;
   }
-  lastCapture_ = now;
+  lastCapture_ = now.value;
 }
 
 }  // namespace vyr::passes

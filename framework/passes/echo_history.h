@@ -11,6 +11,7 @@
 #include "framework/gpu/texture_units.h"
 #include "framework/passes/pass_unit.h"
 #include "framework/sizes/frame_sizes.h"
+#include "kit/FFGLHostTime.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "kit/ffglex/FFGLShader.h"
 
@@ -35,20 +36,20 @@ class EchoHistory : public PassUnit {
   // Once per frame. `delay` is the plugin's "Delay" value in seconds, when it has one.
   // Captures the visible input on a reset (first frame, step back, a gap over 1.5 s, a
   // resize) into every slot, else into the next slot once the interval has passed.
-  void Run(const ffglex::FFGLScreenQuad& quad, sizes::Size2 viewport, double now, std::optional<float> delay,
-           GLuint inputTexture, const float maxUV[2]);
+  void Run(const ffglex::FFGLScreenQuad& quad, sizes::Size2 viewport, const ffgl::HostTime& now,
+           std::optional<float> delay, GLuint inputTexture, const float maxUV[2]);
 
   // Binds echoTex0..3 (newest first; the oldest repeats when fewer are kept), echoAge and
   // echoCount for the main program; nothing without a size.
   template <class Binder>
-  void BindForMain(Binder& binder, ffglex::FFGLShader& program, double now) const {
+  void BindForMain(Binder& binder, ffglex::FFGLShader& program, const ffgl::HostTime& now) const {
     if (!HasSize()) return;
     static const char* const kSamplers[kMaxFrames] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
     float ages[kMaxFrames];
     for (int i = 0; i < kMaxFrames; ++i) {
       const int slot = SlotOfAge(i);
       binder.BindInput(gpu::kEchoTex0Unit + unsigned(i), kSamplers[i], slots_[slot].Texture());
-      ages[i] = float(std::fmax(now - captureTime_[slot], 0.0));
+      ages[i] = float(std::fmax(now.SecondsSince(captureTime_[slot]), 0.0));
     }
     program.Set("echoAge", ages[0], ages[1], ages[2], ages[3]);
     program.Set("echoCount", settings_.frames);
@@ -67,6 +68,7 @@ class EchoHistory : public PassUnit {
 
   Settings settings_;
   gpu::RenderTarget slots_[kMaxFrames];
+  // Host times as sent.
   double captureTime_[kMaxFrames] = {0.0, 0.0, 0.0, 0.0};
   sizes::Size2 size_;
   int writeIndex_ = 0;

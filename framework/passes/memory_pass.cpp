@@ -43,8 +43,8 @@ bool EffectMemory::EnsureTargets(sizes::Size2 wanted) {
   return false;
 }
 
-void EffectMemory::UpdateClock(double now, bool fresh) {
-  const double d = now - lastTime_;
+void EffectMemory::UpdateClock(const ffgl::HostTime& now, bool fresh) {
+  const double d = now.SecondsSince(lastTime_);
   // `!(d <= gap)` also catches a NaN host time.
   if (lastTime_ < 0.0 || d < 0.0 || !(d <= kMaxMemoryGap) || fresh) {
     stateDt_ = 1.0f / 60.0f;
@@ -53,10 +53,10 @@ void EffectMemory::UpdateClock(double now, bool fresh) {
   } else {
     stateDt_ = float(std::clamp(d, 1.0 / 240.0, 1.0 / 15.0));
   }
-  lastTime_ = now;
+  lastTime_ = now.value;
 }
 
-void EffectMemory::Run(const ffglex::FFGLScreenQuad& quad, sizes::Size2 viewport, double now,
+void EffectMemory::Run(const ffglex::FFGLScreenQuad& quad, sizes::Size2 viewport, const ffgl::HostTime& now,
                        const HostUniformSender& host, const EffectInputs& inputs) {
   const bool fresh = EnsureTargets(sizes::MemorySize(viewport.width, viewport.height, settings_.scale));
   UpdateClock(now, fresh);

@@ -9,6 +9,7 @@
 #include "framework/gpu/render_target.h"
 #include "framework/passes/memory_inputs.h"
 #include "framework/sizes/frame_sizes.h"
+#include "kit/FFGLHostTime.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "kit/ffglex/FFGLShader.h"
 
@@ -28,11 +29,12 @@ class EffectMemory {
   // Releases the program and both targets; the next frame starts a cleared memory.
   void Clean();
 
-  // Once per frame: (re)sizes the memory, works out stateDt from the host time `now`
-  // (seconds), clears after a gap, a step back or a reallocation, and runs the passes.
+  // Once per frame: (re)sizes the memory, works out stateDt from the host time `now`,
+  // clears after a gap, a step back or a reallocation, and runs the passes.
   // `viewport` is the host viewport at the start of the frame; the host's framebuffer
   // bindings and viewport are left as found.
-  void Run(const ffglex::FFGLScreenQuad& quad, sizes::Size2 viewport, double now, const HostUniformSender& host,
+  void Run(const ffglex::FFGLScreenQuad& quad, sizes::Size2 viewport, const ffgl::HostTime& now,
+           const HostUniformSender& host,
            const EffectInputs& inputs);
 
   // Binds this frame's memory for the main program (stateTex, stateTexel, stateDt); does
@@ -55,14 +57,14 @@ class EffectMemory {
  private:
   // True when the targets were (re)created this frame.
   bool EnsureTargets(sizes::Size2 wanted);
-  void UpdateClock(double now, bool fresh);
+  void UpdateClock(const ffgl::HostTime& now, bool fresh);
 
   Settings settings_;
   ffglex::FFGLShader program_;
   gpu::RenderTarget targets_[2];
   int current_ = 0;
   sizes::Size2 size_;
-  double lastTime_ = -1.0;
+  double lastTime_ = -1.0;  // host time as sent; below 0: never
   float stateDt_ = 1.0f / 60.0f;
 };
 

@@ -10,7 +10,7 @@ namespace vyr::host::cli {
 std::string DefaultPluginPath() { return VYR_DEFAULT_PLUGIN; }
 
 std::set<std::string> CommonValueOptions() {
-  return {"plugin", "rate", "start", "bpm", "bar-phase", "set", "ramp", "per-bar"};
+  return {"plugin", "rate", "start", "time-unit", "bpm", "bar-phase", "set", "ramp", "per-bar"};
 }
 
 std::set<std::string> CommonFlags() { return {"wall-clock", "strict", "quiet"}; }
@@ -18,6 +18,7 @@ std::set<std::string> CommonFlags() { return {"wall-clock", "strict", "quiet"}; 
 HostClock Timeline::ClockAt(int frame) const {
   HostClock clock;
   clock.seconds = start + frame / rate;
+  clock.unitsPerSecond = unitsPerSecond;
   clock.bpm = static_cast<float>(bpm);
   const double bars = barPhase + clock.seconds * bpm / 240.0;  // four beats to the bar
   clock.barPhase = static_cast<float>(bars - std::floor(bars));
@@ -36,6 +37,12 @@ bool ParseTimeline(const Arguments& args, Timeline* timeline, std::string* error
     *error = "--rate needs frames per second above 0 (up to 1000)";
     return false;
   }
+  const std::string unit = args.Value("time-unit", "s");
+  if (unit != "s" && unit != "ms") {
+    *error = "--time-unit needs s or ms";
+    return false;
+  }
+  timeline->unitsPerSecond = unit == "ms" ? 1000.0 : 1.0;
   if (timeline->bpm <= 0.0 || timeline->bpm > 1000.0) {
     *error = "--bpm needs a tempo above 0 (up to 1000)";
     return false;

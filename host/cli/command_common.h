@@ -20,6 +20,7 @@ std::set<std::string> CommonFlags();
 struct Timeline {
   double rate = 30.0;       // frames per second
   double start = 0.0;       // host seconds at frame 0
+  double unitsPerSecond = 1.0;  // 1000: the host time is sent in milliseconds
   double bpm = 120.0;
   double barPhase = 0.0;    // bar position at frame 0
   // Host time frame / rate (plus start), with the bar phase that tempo gives.

@@ -30,6 +30,8 @@ options of render, sheet and bench:
                       images (name order) or a video file (read through ffmpeg)
   --rate FPS          frames per second (30); host time of frame n is start + n / FPS
   --start SECONDS     host time of frame 0 (0)
+  --time-unit s|ms    unit of the host time sent (s); ms sends it in milliseconds, as
+                      some hosts do
   --bpm BPM           tempo sent with the beat info (120)
   --bar-phase P       bar position at frame 0 (0); the phase then follows the tempo
   --set NAME=VALUE    a parameter by name or display name (spaces or underscores, any

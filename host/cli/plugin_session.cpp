@@ -118,7 +118,7 @@ void PluginSession::Deinstantiate() {
 int PluginSession::ProcessFrame(int frame, const HostClock& clock, const std::vector<uint8_t>& input,
                                 std::vector<float>* output, std::string* error) {
   if (!input.empty()) frameHost_.UploadInput(input);
-  if (wantsTime_) driver_.SetTime(instance_, clock.seconds);
+  if (wantsTime_) driver_.SetTime(instance_, clock.seconds * clock.unitsPerSecond);
   driver_.SetBeatInfo(instance_, clock.bpm, clock.barPhase);
   frameHost_.ClearOutput();
   const std::vector<FFGLTextureStruct*> inputs = Inputs();
@@ -142,7 +142,7 @@ int PluginSession::ProcessFrame(int frame, const HostClock& clock, const std::ve
 }
 
 bool PluginSession::ProcessFrameUnchecked(const HostClock& clock) {
-  if (wantsTime_) driver_.SetTime(instance_, clock.seconds);
+  if (wantsTime_) driver_.SetTime(instance_, clock.seconds * clock.unitsPerSecond);
   driver_.SetBeatInfo(instance_, clock.bpm, clock.barPhase);
   frameHost_.BindOutput();
   return driver_.ProcessFrame(instance_, Inputs(), frameHost_.OutputFramebuffer());

@@ -14,7 +14,8 @@
 namespace vyr::host::cli {
 
 struct HostClock {
-  double seconds = 0.0;  // host time sent with set time
+  double seconds = 0.0;          // host time
+  double unitsPerSecond = 1.0;   // set time sends seconds * unitsPerSecond
   float bpm = 120.0f;
   float barPhase = 0.0f;
 };

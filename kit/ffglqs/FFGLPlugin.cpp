@@ -40,7 +40,7 @@ FFResult Plugin::DeInitGL() {
 }
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct& frame) {
-  hostClock_.Update(DemoClockOn(), GetHostTime(), vyr::platform::WallClockNanoseconds());
+  hostClock_.Update(DemoClockOn(), GetHostTime().Seconds(), vyr::platform::WallClockNanoseconds());
   ffglex::ScopedShaderBinding program(shader_.GetGLID());
   SendDefaultUniforms(shader_);
   SendParams(shader_);

@@ -88,7 +88,7 @@ class MemoryEchoGLTest : public GLTest {
     return int(std::lround(texels[0] * 16.0f));
   }
 
-  void Frame(EchoHistory& echo, double now, int id, std::optional<float> delay = std::nullopt) {
+  void Frame(EchoHistory& echo, const ffgl::HostTime& now, int id, std::optional<float> delay = std::nullopt) {
     ShowFrame(id);
     echo.Run(quad_, {32, 16}, now, delay, input_.Texture(), kMaxUV);
     EXPECT_NO_GL_ERROR("echo capture");
@@ -117,23 +117,38 @@ TEST_F(MemoryEchoGLTest, RingHandsTheMainProgramNewestFirstWithAges) {
       {"a 1.6 s gap refills every slot", 3, {0.0, 0.1, 1.7}, {3, 3, 3, 3}, {0.0f, 0.0f, 0.0f, 0.0f}},
       {"a step back refills every slot", 2, {0.0, 0.1, 0.05}, {3, 3, 3, 3}, {0.0f, 0.0f, 0.0f, 0.0f}},
   };
-  for (const EchoCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    EchoHistory echo({c.frames, 0.5, 0.1});
-    ASSERT_TRUE(echo.Init());
-    for (size_t i = 0; i < c.times.size(); ++i) Frame(echo, c.times[i], int(i) + 1);
-    ASSERT_EQ(echo.Size(), (sizes::Size2{16, 8}));  // half the viewport
+  // Also from a host sending milliseconds an hour into the show, whose first time is stored
+  // before its unit is known. (Seconds start at 0 so that their steps stay exact.)
+  struct Host {
+    double unitsPerSecond;
+    double start;  // seconds
+  };
+  for (const Host host : {Host{1.0, 0.0}, Host{1000.0, 3600.0}}) {
+    for (const EchoCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(host.unitsPerSecond);
+      EchoHistory echo({c.frames, 0.5, 0.1});
+      ASSERT_TRUE(echo.Init());
+      ffgl::HostTime now;
+      for (size_t i = 0; i < c.times.size(); ++i) {
+        now = ffgl::HostTime((host.start + c.times[i]) * host.unitsPerSecond, i == 0 ? 1.0 : host.unitsPerSecond);
+        Frame(echo, now, int(i) + 1);
+      }
+      ASSERT_EQ(echo.Size(), (sizes::Size2{16, 8}));  // half the viewport
 
-    RecordingBinder binder;
-    echo.BindForMain(binder, probe_, c.times.back());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(FrameIn(binder.textureOnUnit[9 + i], echo.Size()), c.shown[i]) << "echoTex" << i;
-    float ages[4] = {};
-    GLint count = 0;
-    glGetUniformfv(probe_.GetGLID(), probe_.FindUniform("echoAge"), ages);
-    glGetUniformiv(probe_.GetGLID(), probe_.FindUniform("echoCount"), &count);
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(ages[i], c.ages[i], kAgeTolerance) << "echoAge[" << i << "]";
-    EXPECT_EQ(count, c.frames);
-    echo.Clean();
+      RecordingBinder binder;
+      echo.BindForMain(binder, probe_, now);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(FrameIn(binder.textureOnUnit[9 + i], echo.Size()), c.shown[i]) << "echoTex" << i;
+      }
+      float ages[4] = {};
+      GLint count = 0;
+      glGetUniformfv(probe_.GetGLID(), probe_.FindUniform("echoAge"), ages);
+      glGetUniformiv(probe_.GetGLID(), probe_.FindUniform("echoCount"), &count);
+      for (int i = 0; i < 4; ++i) EXPECT_NEAR(ages[i], c.ages[i], kAgeTolerance) << "echoAge[" << i << "]";
+      EXPECT_EQ(count, c.frames);
+      echo.Clean();
+    }
   }
 }
 

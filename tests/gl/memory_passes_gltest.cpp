@@ -165,16 +165,22 @@ TEST_F(MemoryPassesGLTest, StateDtFollowsTheHostTimeAndJumpsClearTheMemory) {
       {10.4375, 1.0f / 60.0f, 0.125f, "a jump of 1.25 s clears"},
       {10.375, 1.0f / 60.0f, 0.125f, "a step back clears"},
   };
-  EffectMemory memory({0.5, 1});
-  ASSERT_TRUE(memory.Init(effect_.Vertex(), MemoryText(kAccumulatingLook)));
-  for (const Step& step : steps) {
-    memory.Run(quad_, {16, 12}, step.now, effect_, inputs_);
-    EXPECT_FLOAT_EQ(memory.StateDt(), step.stateDt) << step.what;
-    auto t = UniformTexel(memory.Latest());
-    EXPECT_FLOAT_EQ(t[0], step.red) << step.what;
-    EXPECT_NEAR(t[1], step.stateDt, step.stateDt * kHalfRelative) << step.what;
+  // Also from a host sending milliseconds, whose first time is stored before its unit is known.
+  for (const double unitsPerSecond : {1.0, 1000.0}) {
+    SCOPED_TRACE(unitsPerSecond);
+    EffectMemory memory({0.5, 1});
+    ASSERT_TRUE(memory.Init(effect_.Vertex(), MemoryText(kAccumulatingLook)));
+    for (const Step& step : steps) {
+      const bool first = &step == &steps[0];
+      memory.Run(quad_, {16, 12}, ffgl::HostTime(step.now * unitsPerSecond, first ? 1.0 : unitsPerSecond), effect_,
+                 inputs_);
+      EXPECT_FLOAT_EQ(memory.StateDt(), step.stateDt) << step.what;
+      auto t = UniformTexel(memory.Latest());
+      EXPECT_FLOAT_EQ(t[0], step.red) << step.what;
+      EXPECT_NEAR(t[1], step.stateDt, step.stateDt * kHalfRelative) << step.what;
+    }
+    memory.Clean();
   }
-  memory.Clean();
 }
 
 TEST_F(MemoryPassesGLTest, SizeFollowsTheViewportAndAReallocationClears) {

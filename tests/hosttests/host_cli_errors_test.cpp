@@ -62,6 +62,7 @@ TEST_F(HostCliErrorsTest, UsageErrors) {
       {"bad size", {"render", "--plugin", plugin, "--png", png, "--size", "12by9"}, kExitUsage, "--size needs WIDTHxHEIGHT"},
       {"zero frames", {"render", "--plugin", plugin, "--png", png, "--frames", "0"}, kExitUsage, "--frames needs a whole number of at least 1"},
       {"bad rate", {"render", "--plugin", plugin, "--png", png, "--rate", "-5"}, kExitUsage, "--rate needs frames per second"},
+      {"bad time unit", {"render", "--plugin", plugin, "--png", png, "--time-unit", "us"}, kExitUsage, "--time-unit needs s or ms"},
       {"bad number", {"render", "--plugin", plugin, "--png", png, "--bpm", "fast"}, kExitUsage, "--bpm needs a number"},
       {"no output", {"render", "--plugin", plugin}, kExitUsage, "render needs --png FOLDER and/or --video FILE"},
       {"sheet without out", {"sheet", "--plugin", plugin}, kExitUsage, "sheet needs --out FILE.png"},

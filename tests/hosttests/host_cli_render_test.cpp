@@ -108,24 +108,36 @@ TEST_F(HostCliRenderTest, VideoLargerThanATextureIsRefusedBeforeDecoding) {
   EXPECT_FALSE(std::filesystem::exists(scratch_ + "/out/frame_00000.png"));
 }
 
-TEST_F(HostCliRenderTest, HostTimeIsFrameOverRateUnderTheDemoClock) {
+TEST_F(HostCliRenderTest, HostTimeIsFrameOverRateUnderTheDemoClockInEitherUnit) {
   // The test effect's "Clock" view writes frame / 255, time and deltaTime as colour, and
   // the viewport width / 1024 as alpha (1 at this width, so colour is not divided).
-  const std::string out = scratch_ + "/out";
-  const CliResult result = RunHost({"render", "--plugin", VYRTESTEFFECT_PATH, "--set", "Show=Clock", "--size", "1024x4",
-                                    "--frames", "4", "--rate", "10", "--start", "0.2", "--png", out},
-                                   {{"FX_DEMO_CLOCK", ""}});
-  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
-  for (int f = 0; f < 4; ++f) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame_%05d.png", f);
-    const Image image = Load(out + name);
-    ASSERT_EQ(image.width, 1024);
-    const uint8_t* p = image.rgba.data();
-    EXPECT_NEAR(p[0], f + 1, 1) << "frame counter";
-    EXPECT_NEAR(p[1] / 255.0, 0.2 + f / 10.0, 1.0 / 255) << "time follows the host time";
-    EXPECT_NEAR(p[2] / 255.0, f == 0 ? 0.2 : 0.1, 1.0 / 255) << "deltaTime";
-    EXPECT_EQ(p[3], 255);
+  struct Unit {
+    const char* option;
+    const char* logLine;
+    int firstSameFrame;  // a milliseconds host is known as one from its second time on
+  };
+  const Unit units[] = {{"s", "plugin: Vyr Test Effect: host time arrives in seconds.\n", 0},
+                        {"ms", "plugin: Vyr Test Effect: host time arrives in milliseconds; converting to seconds.\n", 2}};
+  for (const Unit& unit : units) {
+    const std::string out = scratch_ + "/out_" + unit.option;
+    const CliResult result =
+        RunHost({"render", "--plugin", VYRTESTEFFECT_PATH, "--set", "Show=Clock", "--size", "1024x4", "--frames", "4",
+                 "--rate", "10", "--start", "0.2", "--time-unit", unit.option, "--png", out},
+                {{"FX_DEMO_CLOCK", ""}});
+    ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+    EXPECT_NE(result.err.find(unit.logLine), std::string::npos) << result.err;
+    for (int f = 0; f < 4; ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/frame_%05d.png", f);
+      const Image image = Load(out + name);
+      ASSERT_EQ(image.width, 1024);
+      const uint8_t* p = image.rgba.data();
+      EXPECT_NEAR(p[0], f + 1, 1) << "frame counter";
+      EXPECT_EQ(p[3], 255);
+      if (f < unit.firstSameFrame) continue;
+      EXPECT_NEAR(p[1] / 255.0, 0.2 + f / 10.0, 1.0 / 255) << unit.option << ": time follows the host time";
+      EXPECT_NEAR(p[2] / 255.0, f == 0 ? 0.2 : 0.1, 1.0 / 255) << unit.option << ": deltaTime";
+    }
   }
 }
 

@@ -187,8 +187,12 @@ class PipelineHostGLTest : public GLTest {
     return ProcessWith(instance, seconds, {&input});
   }
   bool ProcessWith(FFInstanceID instance, double seconds, const std::vector<FFGLTextureStruct*>& inputs) {
-    frame_.ClearOutput();
     EXPECT_TRUE(driver_.SetTime(instance, seconds));
+    return ProcessUntimed(instance, inputs);
+  }
+  // A frame with no set-time call before it.
+  bool ProcessUntimed(FFInstanceID instance, const std::vector<FFGLTextureStruct*>& inputs) {
+    frame_.ClearOutput();
     bool succeeded = false;
     BindHostOutput();
     Checked("process", [&] { succeeded = driver_.ProcessFrame(instance, inputs, frame_.OutputFramebuffer()); });

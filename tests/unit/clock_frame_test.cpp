@@ -70,6 +70,13 @@ TEST(ClockFrameStep, RestartMakesTheNextStepAFirstStep) {
   EXPECT_NEAR(clock.AdvanceStep(1.11), 0.03f, 1e-6f);
 }
 
+TEST(ClockFrameStep, MillisecondsStoredBeforeTheUnitWasKnownStepInSeconds) {
+  FrameClock clock;
+  EXPECT_FLOAT_EQ(clock.AdvanceStep(ffgl::HostTime(57945.2, 1.0)), 1.0f / 60.0f);
+  EXPECT_NEAR(clock.AdvanceStep(ffgl::HostTime(58008.0, 1000.0)), 0.0628f, 1e-6f);
+  EXPECT_NEAR(clock.AdvanceStep(ffgl::HostTime(58101.1, 1000.0)), 1.0f / 15.0f, 1e-6f);
+}
+
 TEST(ClockFrameStep, NegativeHostTimesCountAsNoStepTaken) {
   FrameClock clock;
   clock.AdvanceStep(-2.0);
