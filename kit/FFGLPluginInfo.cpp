@@ -48,3 +48,11 @@ CFFGLPlugin* CFFGLPluginInfo::CreateInstance() const {
 }
 
 const CFFGLPluginInfo* CFFGLPluginInfo::Registered() { return registeredInfo; }
+
+std::string CFFGLPluginInfo::RegisteredName(const char* fallback) {
+  if (!registeredInfo) return fallback;
+  const char(&name)[16] = registeredInfo->info_.PluginName;
+  size_t length = 0;
+  while (length < sizeof name && name[length]) ++length;
+  return std::string(name, length);
+}

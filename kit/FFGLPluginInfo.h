@@ -38,6 +38,9 @@ class CFFGLPluginInfo {
 
   // The registration of this binary; null before any.
   static const CFFGLPluginInfo* Registered();
+  // The registered plugin's name (its fixed field holds no terminator at 16 characters);
+  // `fallback` before any registration.
+  static std::string RegisteredName(const char* fallback);
 
  private:
   FFGLFactoryFunction factory_;

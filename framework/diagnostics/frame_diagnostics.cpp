@@ -4,17 +4,8 @@
 
 namespace vyr::diagnostics {
 
-namespace {
-
-// The name field of the plugin's FFGL information, which lives as long as the module.
-const char* PluginName() {
-  const CFFGLPluginInfo* info = CFFGLPluginInfo::Registered();
-  return info ? info->GetPluginInfo()->PluginName : "";
-}
-
-}  // namespace
-
 FrameDiagnostics::FrameDiagnostics()
-    : log_(SystemLogEnvironment(), ProcessLogSwitchBoard(), queries_, PluginName()), timer_(ProcessPassTimer()) {}
+    : pluginName_(CFFGLPluginInfo::RegisteredName("")),
+      log_(SystemLogEnvironment(), ProcessLogSwitchBoard(), queries_, pluginName_.c_str()), timer_(ProcessPassTimer()) {}
 
 }  // namespace vyr::diagnostics

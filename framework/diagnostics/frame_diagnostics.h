@@ -2,6 +2,8 @@
 // The diagnostics of one FXBase frame: the instance's performance log and the process's
 // pass timer, at the places the frame schedule gives them. Both are off unless switched on
 // from outside the host, and neither changes the picture. Makes no GL call while off.
+#include <string>
+
 #include "framework/diagnostics/gl_timestamp_queries.h"
 #include "framework/diagnostics/pass_timer.h"
 #include "framework/diagnostics/performance_log.h"
@@ -27,6 +29,7 @@ class FrameDiagnostics {
   void Clean() { log_.Clean(); }
 
  private:
+  std::string pluginName_;  // before log_, which keeps a pointer to it
   GLTimestampQueries queries_;
   PerformanceLog log_;
   PassTimer& timer_;
