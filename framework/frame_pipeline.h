@@ -6,6 +6,7 @@
 // which returns the pipeline to its just-constructed GPU state.
 #include <optional>
 
+#include "framework/debris/debris_system.h"
 #include "framework/gpu/field_targets.h"
 #include "framework/gpu/ping_pong_pair.h"
 #include "framework/gpu/shared_target_pool.h"
@@ -66,10 +67,20 @@ class FramePipeline {
     float edgeSmooth = 0.0f;
     float previousStep = 1.0f / 60.0f;  // the frame step as it stood when the frame began
     passes::EffectInputs inputs;        // inputTexture follows the stabiliser
+    debris::DebrisParameters debris;
   };
 
   // Where the main pass draws.
-  enum class MainDestination { kHostFramebuffer, kScaledTarget };
+  enum class MainDestination { kHostFramebuffer, kScaledTarget, kEffectFrame };
+
+  // The parameters debris reads, looked up once; null where the effect has none.
+  struct DebrisParams {
+    const ffglqs::Param* material = nullptr;
+    const ffglqs::Param* amount = nullptr;
+    const ffglqs::Param* inertia = nullptr;
+    const ffglqs::Param* collide = nullptr;
+    const ffglqs::Param* ground = nullptr;
+  };
 
   // Sends the kit's host uniforms and parameter values to the pre and memory programs.
   class KitUniforms : public passes::HostUniformSender {
@@ -94,13 +105,16 @@ class FramePipeline {
   void RunHistStage(const FrameValues& frame);
   void RunPreStage(FrameValues& frame);
   void RunStateStage(const FrameValues& frame);
-  MainDestination ChooseMainDestination(const FrameValues& frame);
+  void ReadDebrisParameters(FrameValues& frame) const;
+  // Sets `offscreen` to the target of an offscreen destination.
+  MainDestination ChooseMainDestination(const FrameValues& frame, const gpu::RenderTarget** offscreen);
   // `offscreen`: the target the main pass draws into at the render size, cleared first;
   // null draws straight into the host's framebuffer at the host viewport.
   void RunMainStage(const FrameValues& frame, const gpu::RenderTarget* offscreen);
   // `offscreen` sends the render size as `resolution`.
   void DrawMainPass(const FrameValues& frame, bool offscreen);
   void RunBlitStage(MainDestination destination);
+  void RunDebrisStage(const FrameValues& frame, MainDestination destination);
 
   FXBase& effect_;
   KitUniforms kitUniforms_;
@@ -126,6 +140,8 @@ class FramePipeline {
   bool stabiliserActive_ = false;  // the input stabiliser ran in the previous frame
   bool revealActive_ = false;      // the motion reveal was active in the previous frame
   gpu::SharedTarget* scaledTarget_ = nullptr;
+  DebrisParams debrisParams_;
+  debris::DebrisSystem debris_;
 };
 
 }  // namespace vyr
