@@ -386,7 +386,10 @@ void FramePipeline::RunDebrisStage(const FrameValues& frame, MainDestination des
   fields.physField = frame.inputs.physField;
   fields.maskField = frame.inputs.maskField;
   fields.motionField = frame.inputs.motionField;
-  debris_.RunFrame(effect_.GetScreenQuad(), frame.debris, fields, effect_.GetFrameClock().Step(), frame.hostViewport);
+  const ffglex::FFGLScreenQuad& quad = effect_.GetScreenQuad();
+  if (debris_.RunFrame(quad, frame.debris, fields, effect_.GetFrameClock().Step(), frame.hostViewport)) return;
+  // The pieces could not be drawn (a target not made): the effect alone, as without debris.
+  if (blit_.EnsureReady()) blit_.Run(quad, debris_.EffectFrame().Texture());
 }
 
 }  // namespace vyr

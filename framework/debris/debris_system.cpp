@@ -33,7 +33,7 @@ bool DebrisSystem::Prepare(sizes::Size2 renderSize) {
   return true;
 }
 
-void DebrisSystem::RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisParameters& parameters,
+bool DebrisSystem::RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisParameters& parameters,
                             const DebrisFields& fields, float dt, const GLint hostViewport[4]) {
   const gpu::RenderTarget& effectFrame = effectFrame_->target;
   const float aspect =
@@ -70,7 +70,7 @@ void DebrisSystem::RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisPara
   render.aspect = aspect;
   render.ptime = clock_.Ptime();
   render.material = &material;
-  render_.Run(quad, render, hostViewport);
+  return render_.Run(quad, render, hostViewport);
 }
 
 void DebrisSystem::Clean() {

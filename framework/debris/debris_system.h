@@ -46,12 +46,14 @@ class DebrisSystem {
   const gpu::RenderTarget* BeginFrame(const DebrisParameters& parameters, sizes::Size2 renderSize);
   // After the main pass drew into the frame BeginFrame gave: one step of the pieces, their
   // atlas, and the composed picture into the framebuffer bound on entry at `hostViewport`.
-  void RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisParameters& parameters, const DebrisFields& fields,
+  // False when the picture could not be drawn (the pieces stepped all the same).
+  bool RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisParameters& parameters, const DebrisFields& fields,
                 float dt, const GLint hostViewport[4]);
   // Releases every GL object; the next frame with debris starts with an empty pool.
   void Clean();
 
-  const DebrisClock& Clock() const { return clock_; }
+  // The effect frame of the last BeginFrame that gave one.
+  const gpu::RenderTarget& EffectFrame() const { return effectFrame_->target; }
 
  private:
   // Builds the programs once; false for good (until Clean) after a failed build.

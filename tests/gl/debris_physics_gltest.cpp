@@ -130,6 +130,8 @@ struct LiveCase {
   bool (*shows)(const DebrisPiece& before, const DebrisPiece& after) = nullptr;
 };
 
+void PrintTo(const LiveCase& c, std::ostream* os) { *os << c.name; }
+
 // A Sparks piece in mid-air, alive for a while, away from the body's plane.
 DebrisPiece Flying() {
   DebrisPiece p;

@@ -144,7 +144,8 @@ TEST_F(PipelineDebrisGLTest, WithDebrisTheMainPassDrawsIntoTheEffectFrameAndNoBl
   EXPECT_EQ(resolution[1], 810.0f);
   // The blit program is built on its first use only.
   for (GLuint name = 1; name < kNamesScanned; ++name) {
-    if (glIsProgram(name)) EXPECT_LT(glGetUniformLocation(name, "src"), 0) << "a blit program exists";
+    if (!glIsProgram(name)) continue;
+    EXPECT_LT(glGetUniformLocation(name, "src"), 0) << "a blit program exists";
   }
   Deinstantiate(instance);
   EXPECT_TRUE(TexturesOf(1440, 810, GL_RGBA8).empty()) << "the effect frame goes with its instance";
@@ -221,14 +222,15 @@ TEST_F(PipelineDebrisGLTest, TwoInstancesShareDebrisProgramsAndACleanStartsAnEmp
   FFInstanceID fresh = DebrisInstance();
   RenderPerformerFrame(fresh, FrameTime(10));
   for (const Piece& p : Pieces(1)) {
-    if (p.life > 0.0f) EXPECT_EQ(p.spawned, 1.0f) << "only this frame's newborns";
+    if (p.life <= 0.0f) continue;
+    EXPECT_EQ(p.spawned, 1.0f) << "only this frame's newborns";
   }
 }
 
 // Replaces the physics program's text (the only one with "mSizeBy") with one that does not
 // compile, while armed. The plugin reaches GL through the same GLEW as this test.
 PFNGLSHADERSOURCEPROC realShaderSource = nullptr;
-void APIENTRY BrokenPhysicsSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+void GLAPIENTRY BrokenPhysicsSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
   for (GLsizei i = 0; i < count; ++i) {
     if (std::strstr(strings[i], "mSizeBy")) {
       const GLchar* broken = "#version 410 core\nvoid main() { not glsl }\n";
