@@ -254,9 +254,12 @@ TEST_P(DebrisLiveStepGLTest, MatchesTheReferenceStep) {
     // comes from filtered reads with 8-bit weights, but only its direction is used.
     for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(g[ch], w[ch], 2e-5f + 2e-4f * std::fabs(w[ch])) << "S" << s << "." << ch;
   }
-  if (c.shows) EXPECT_TRUE(c.shows(c.piece, out[kSlot])) << "the case's point";
+  if (c.shows) {
+    EXPECT_TRUE(c.shows(c.piece, out[kSlot])) << "the case's point";
+  }
   for (int i = 0; i < kPieceCount; ++i) {
-    if (i != kSlot) EXPECT_EQ(out[i].life, 0.0f) << "slot " << i << " was born with Debris 0";
+    if (i == kSlot) continue;
+    EXPECT_EQ(out[i].life, 0.0f) << "slot " << i << " was born with Debris 0";
   }
 }
 
@@ -329,7 +332,8 @@ TEST_F(DebrisPhysicsGLTest, PiecesAreSpawnedOnlyInTheirBirthFrame) {
   std::vector<DebrisPiece> next = Step(scene, Material("Sparks"), BirthUniforms(11, 0.0f));
   for (int i = 0; i < kPieceCount; ++i) {
     EXPECT_EQ(next[i].spawned, 0.0f) << "slot " << i;
-    if (born[i].life == 1.0f) EXPECT_LT(next[i].life, 1.0f) << "slot " << i;
+    if (born[i].life != 1.0f) continue;
+    EXPECT_LT(next[i].life, 1.0f) << "slot " << i;
   }
 }
 

@@ -142,9 +142,9 @@ TEST_F(PipelineDebrisGLTest, WithDebrisTheMainPassDrawsIntoTheEffectFrameAndNoBl
   const std::array<float, 2> resolution = MainResolution();
   EXPECT_EQ(resolution[0], 1440.0f);
   EXPECT_EQ(resolution[1], 810.0f);
-  // The blit program is built on its first use only.
+  // The blit program (a "src" without the field blur's "dir") is built on its first use only.
   for (GLuint name = 1; name < kNamesScanned; ++name) {
-    if (!glIsProgram(name)) continue;
+    if (!glIsProgram(name) || glGetUniformLocation(name, "dir") >= 0) continue;
     EXPECT_LT(glGetUniformLocation(name, "src"), 0) << "a blit program exists";
   }
   Deinstantiate(instance);
@@ -245,17 +245,28 @@ TEST_F(PipelineDebrisGLTest, ADebrisProgramThatDoesNotBuildLeavesFramesWithoutDe
   FFInstanceID plain = Instantiate();
   const std::vector<Picture> expected = Frames(plain, 0, 4);
   Deinstantiate(plain);
+  FFGLTextureStruct input = frame_.InputTexture();
 
   FFInstanceID broken = DebrisInstance();
   realShaderSource = __glewShaderSource;
   __glewShaderSource = BrokenPhysicsSource;
-  const std::vector<Picture> got = Frames(broken, 0, 2);
+  // The failed compile's log comes through GL debug output, which the contract checker
+  // reports as a GL error; nothing else may break in this frame.
+  ShowPerformer(FrameTime(0));
+  frame_.ClearOutput();
+  EXPECT_TRUE(driver_.SetTime(broken, FrameTime(0)));
+  BindHostOutput();
+  for (const std::string& violation : checker_.Run("process", [&] {
+         EXPECT_TRUE(driver_.ProcessFrame(broken, {&input}, frame_.OutputFramebuffer()));
+       })) {
+    EXPECT_NE(violation.find("syntax error"), std::string::npos) << violation;
+  }
+  std::vector<Picture> got{Output()};
+  // Built once, failed, not tried again: no debris even once it would build.
+  for (Picture& p : Frames(broken, 1, 2)) got.push_back(std::move(p));
   __glewShaderSource = realShaderSource;
-  // Built once, failed, not tried again: still no debris once it would build.
-  std::vector<Picture> later = Frames(broken, 2, 2);
-  std::vector<Picture> all = got;
-  all.insert(all.end(), later.begin(), later.end());
-  ExpectSameFrames(all, expected, "failed debris program");
+  for (Picture& p : Frames(broken, 3, 1)) got.push_back(std::move(p));
+  ExpectSameFrames(got, expected, "failed debris program");
   EXPECT_TRUE(TexturesOf(96, 1, GL_RGBA32F).empty());
   Deinstantiate(broken);  // Clean clears the failure
 
