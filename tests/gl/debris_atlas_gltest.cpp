@@ -7,7 +7,7 @@
 
 #include "framework/debris/debris_atlas_pass.h"
 #include "tests/gl/debris_physics_reference.h"
-#include "tests/gl/motion_pass_fixture.h"
+#include "tests/gl/debris_pass_fixture.h"
 
 namespace vyr::test {
 namespace {
@@ -16,18 +16,7 @@ using debris::kAtlasHeight;
 using debris::kAtlasWidth;
 using debris::kPieceCount;
 
-class DebrisAtlasGLTest : public PassUnitGLTest<debris::DebrisAtlasPass> {
- protected:
-  void SetUp() override {
-    PassUnitGLTest::SetUp();
-    ASSERT_TRUE(state_.Create());
-  }
-  void TearDown() override {
-    state_.Destroy();
-    PassUnitGLTest::TearDown();
-  }
-  debris::DebrisState state_;
-};
+using DebrisAtlasGLTest = DebrisPassGLTest<debris::DebrisAtlasPass>;
 
 TEST_F(DebrisAtlasGLTest, ANewbornTileHoldsTheEffectAroundItsBirthPointAndOtherTilesKeepTheirs) {
   constexpr float kAspect = 64.0f / 36.0f;

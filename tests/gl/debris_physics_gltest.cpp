@@ -10,7 +10,7 @@
 #include "framework/debris/debris_physics_pass.h"
 #include "tests/gl/debris_hash_runner.h"
 #include "tests/gl/debris_physics_reference.h"
-#include "tests/gl/motion_pass_fixture.h"
+#include "tests/gl/debris_pass_fixture.h"
 
 namespace vyr::test {
 namespace {
@@ -64,16 +64,8 @@ Scene Outline(float speed, float slope = 0.0f) {
   return scene;
 }
 
-class DebrisPhysicsGLTest : public PassUnitGLTest<debris::DebrisPhysicsPass> {
+class DebrisPhysicsGLTest : public DebrisPassGLTest<debris::DebrisPhysicsPass> {
  protected:
-  void SetUp() override {
-    PassUnitGLTest::SetUp();
-    ASSERT_TRUE(state_.Create());
-  }
-  void TearDown() override {
-    state_.Destroy();
-    PassUnitGLTest::TearDown();
-  }
 
   // Every slot free except the given ones, in the current state.
   void Load(const std::vector<std::pair<int, DebrisPiece>>& pieces) {
@@ -112,7 +104,6 @@ class DebrisPhysicsGLTest : public PassUnitGLTest<debris::DebrisPhysicsPass> {
     return pieces;
   }
 
-  debris::DebrisState state_;
   GlslRunner hashRunner_;
 };
 
