@@ -1,8 +1,10 @@
 // Milliseconds per frame of the debris render pass (tiled) and of its per-pixel reference,
 // against a plain copy of the effect frame in the same run, at 1920x1080 and 3840x2160 with
-// 96 live "Sparks" pieces. Usage: vyr_debris_render_bench [frames] (default 5).
+// 96 live "Sparks" pieces. Usage: vyr_debris_render_bench [frames [reference frames]]
+// (defaults 5 and 1).
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +36,10 @@ DebrisPieces LiveSparks(std::mt19937& random) {
   return pieces;
 }
 
+// `warmUp`: one untimed frame first (a first use that allocates).
 template <class Draw>
-double MillisecondsPerFrame(int frames, Draw draw) {
-  draw();  // warm-up: first use compiles and allocates
+double MillisecondsPerFrame(int frames, bool warmUp, Draw draw) {
+  if (warmUp) draw();
   glFinish();
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) draw();
@@ -48,6 +51,7 @@ double MillisecondsPerFrame(int frames, Draw draw) {
 
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  int referenceFrames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   vyr::host::HeadlessGLContext context;
   std::string error;
   if (!context.Create(&error)) {
@@ -57,6 +61,7 @@ int main(int argc, char** argv) {
   std::printf("debris render bench: %s, %d frames, glFinish timing\n", context.RendererString().c_str(), frames);
   std::printf("%-10s %10s %12s %14s %10s %12s\n", "size", "copy ms", "tiled ms", "reference ms", "tiled/copy",
               "ref/copy");
+  std::fflush(stdout);
   ffglex::FFGLScreenQuad quad;
   vyr::debris::DebrisRenderPass pass;
   vyr::test::DebrisRenderReference reference;
@@ -85,11 +90,13 @@ int main(int argc, char** argv) {
       const FFGLTextureStruct effect{uint32_t(size[0]), uint32_t(size[1]), uint32_t(size[0]), uint32_t(size[1]),
                                      scene.Effect().Texture()};
       glViewport(0, 0, size[0], size[1]);
-      double copyMs = MillisecondsPerFrame(frames, [&] { copy.Draw(effect); });
-      double tiledMs = MillisecondsPerFrame(frames, [&] { pass.Run(quad, inputs, viewport); });
-      double referenceMs = MillisecondsPerFrame(frames, [&] { reference.Run(quad, inputs, viewport); });
+      double copyMs = MillisecondsPerFrame(frames, true, [&] { copy.Draw(effect); });
+      double tiledMs = MillisecondsPerFrame(frames, true, [&] { pass.Run(quad, inputs, viewport); });
+      // The reference allocates nothing; on a software renderer one frame of it takes minutes.
+      double referenceMs = MillisecondsPerFrame(referenceFrames, false, [&] { reference.Run(quad, inputs, viewport); });
       std::printf("%4dx%-5d %10.2f %12.2f %14.2f %10.1f %12.1f\n", size[0], size[1], copyMs, tiledMs, referenceMs,
                   tiledMs / copyMs, referenceMs / copyMs);
+      std::fflush(stdout);
     }
     output.Destroy();
     scene.Destroy();

@@ -318,7 +318,7 @@ TEST_F(DebrisRenderPassGLTest, LeavesStateAsFoundAndFollowsViewportSizes) {
   glViewport(0, 0, kTargetW, kTargetH);
 }
 
-TEST_F(DebrisRenderPassGLTest, CleanReleasesAndASecondPassSharesPrograms) {
+TEST_F(DebrisRenderPassGLTest, CleanReleasesOneInstanceAndSparesTheOther) {
   debris::DebrisRenderPass second;
   ASSERT_TRUE(second.Init());
   EXPECT_TRUE(second.IsReady());

@@ -36,7 +36,8 @@ void main() {
     Projection p = projectPiece(s0, pieceState(s2Tex, i), pieceState(s3Tex, i));
     // The margin covers rounding between this test and the per-pixel one.
     float reach = p.ext * 1.001 + 1e-6;
-    bool touches = boxDistance2(p.cp, lo, hi) <= reach * reach;
+    bool touches =
+        boxDistance2(p.cp, lo, hi) <= reach * reach && streakNear(p, (lo + hi) * 0.5, length(hi - lo) * 0.5);
     float hgt = s0.y - 0.03;
     float strength = exp(-max(hgt, 0.0) * 12.0) * 0.5;
     if (!touches && hgt < 0.2 && life >= 0.001 && strength > kShadowCut) {

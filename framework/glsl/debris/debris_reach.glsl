@@ -41,6 +41,33 @@ Projection projectPiece(vec4 s0, vec4 s2, vec4 s3) {
   return p;
 }
 
+float segmentDistance(vec2 p, vec2 a, vec2 b) {
+  vec2 ab = b - a;
+  float t = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-12), 0.0, 1.0);
+  return length(p - a - ab * t);
+}
+
+// Drops and sparks stretch along their travel into a thin streak that the round reach
+// overstates many times: they draw nothing above half an 8-bit step outside a capsule
+// around their travel line (the streak's width, or the glowing end-of-life blob of 2.05
+// sizes). True when a disc (centre, radius) meets the capsule, and for every other shape.
+bool streakNear(Projection p, vec2 centre, float radius) {
+  if ((mShape != 3 && mShape != 6) || mQuant > 0.5) return true;
+  vec2 e = p.spd > 1e-4 ? p.vP / p.spd : vec2(0.0, mShape == 3 ? -1.0 : 1.0);
+  float szMax = p.sz0 * (1.0 + mExpand) * 1.35;
+  float blur = p.spd * lastDt * 0.5;  // blurLen times the size
+  float behind, ahead;
+  if (mShape == 3) {
+    behind = ahead = szMax * (1.0 + mStretch * p.spd * 8.0) + blur;
+  } else {
+    behind = szMax * (1.0 + mStretch * p.spd * 14.0) + blur;
+    ahead = 0.3 * behind;
+  }
+  float width = 2.05 * p.sz0 * (1.0 + mExpand) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp;
+  float d = segmentDistance(centre, p.cp - e * behind, p.cp + e * ahead);
+  return d <= (width + radius) * 1.001 + 1e-6;
+}
+
 // The contact shadow's floor line, projected like the piece (uv y 0.03 in the body's plane),
 // and the top of the band it is drawn in (uv y 0.08 there).
 float shadowFloorY(float persp) { return 0.5 + (0.03 - 0.5) * persp; }

@@ -61,7 +61,7 @@ void addPiece(int i, vec2 P, inout Layers layers) {
     layers.floorShadow = max(layers.floorShadow, exp(-dot(sp, sp) / max(2.0 * p.sz0 * p.sz0, 1e-6)) *
                                                      exp(-max(hgt, 0.0) * 12.0) * step(0.001, life) * 0.5);
   }
-  if (dot(dp0, dp0) > p.ext * p.ext || life <= 0.0) return;
+  if (dot(dp0, dp0) > p.ext * p.ext || life <= 0.0 || !streakNear(p, P, 0.0)) return;
 
   float age = (1.0 - life) * mLife;
   float ph = s2.y;
