@@ -17,8 +17,8 @@ for size in 1920x1080 3840x2160; do
   echo
 done
 for size in 1920x1080 3840x2160; do
-  # Warm-up long enough for the pool to fill: Sparks live about a second.
-  "$build/host/vyr-host" bench --size "$size" --frames 10 --warmup 30 --set Material=Sparks --set Debris=1 |
+  # Warm-up long enough for the pool to fill: Sparks live about 0.9 s at 30 fps.
+  "$build/host/vyr-host" bench --size "$size" --frames 6 --warmup 20 --set Material=Sparks --set Debris=1 |
     awk -v size="$size" '{ print }
       /^default parameters/ { plain = $3 }
       /^Material=Sparks/ { debris = $(NF - 2) }
