@@ -227,8 +227,10 @@ TEST_F(PipelineDebrisGLTest, TwoInstancesShareDebrisProgramsAndACleanStartsAnEmp
   }
 }
 
+#if defined(__linux__)
 // Replaces the physics program's text (the only one with "mSizeBy") with one that does not
-// compile, while armed. The plugin reaches GL through the same GLEW as this test.
+// compile. The Linux plugin reaches GL through the same shared GLEW as this test; the
+// Windows DLL links its own GLEW statically, out of a host's reach.
 PFNGLSHADERSOURCEPROC realShaderSource = nullptr;
 void GLAPIENTRY BrokenPhysicsSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
   for (GLsizei i = 0; i < count; ++i) {
@@ -274,6 +276,8 @@ TEST_F(PipelineDebrisGLTest, ADebrisProgramThatDoesNotBuildLeavesFramesWithoutDe
   Frames(again, 0, 2);
   EXPECT_EQ(TexturesOf(96, 1, GL_RGBA32F).size(), 8u) << "debris runs after Clean";
 }
+
+#endif  // __linux__
 
 }  // namespace
 }  // namespace vyr::test
