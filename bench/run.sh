@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Milliseconds per frame of the plugin and of a plain copy pass, their ratio, and the GPU
 # milliseconds of each of the plugin's eight stages (its pass timer) at 1920x1080 and
-# 3840x2160 with the default parameters. Extra arguments go to every bench run (for
+# 3840x2160 with the default parameters; then, at both sizes, the frame with debris
+# ("Material" "Sparks", "Debris" 1) against the same frame without it (the default
+# "Material" is "None"). Extra arguments go to every bench run of the first part (for
 # example --set Glow=1.2 adds a run with that parameter set; --frames 60).
 # BUILD_DIR picks the build folder (build/).
 set -euo pipefail
@@ -13,5 +15,14 @@ fi
 cmake --build "$build" -j"$(nproc)" --target vyr-host VyrLumiveil > /dev/null
 for size in 1920x1080 3840x2160; do
   "$build/host/vyr-host" bench --stages --size "$size" --frames 30 --warmup 30 "$@"
+  echo
+done
+for size in 1920x1080 3840x2160; do
+  # Warm-up long enough for the pool to fill: Sparks live about 0.9 s at 30 fps.
+  "$build/host/vyr-host" bench --size "$size" --frames 6 --warmup 20 --set Material=Sparks --set Debris=1 |
+    awk -v size="$size" '{ print }
+      /^default parameters/ { plain = $3 }
+      /^Material=Sparks/ { debris = $(NF - 2) }
+      END { if (plain > 0) printf "debris at %s: %.2f ms against %.2f ms without, %.2fx\n", size, debris, plain, debris / plain }'
   echo
 done

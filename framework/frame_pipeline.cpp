@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/fx_base.h"
+#include "framework/gpu/host_scissor.h"
 #include "framework/gpu/texture_units.h"
 #include "framework/passes/mask_smoothing.h"
 #include "framework/gpu/target_clear.h"
@@ -48,27 +49,6 @@ class MainPassTextures {
   bool bound_[kUnits] = {};
 };
 
-// The host may leave the scissor test on (the state contract leaves it open). It must not
-// clip the offscreen passes, but it stays the host's rule for the host's own framebuffer.
-class HostScissor {
- public:
-  HostScissor() : enabled_(glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
-    if (enabled_) glDisable(GL_SCISSOR_TEST);
-  }
-  ~HostScissor() { Restore(); }
-  HostScissor(const HostScissor&) = delete;
-  HostScissor& operator=(const HostScissor&) = delete;
-
-  void Restore() {
-    if (enabled_ && !restored_) glEnable(GL_SCISSOR_TEST);
-    restored_ = true;
-  }
-
- private:
-  bool enabled_;
-  bool restored_ = false;
-};
-
 }  // namespace
 
 void FramePipeline::KitUniforms::SendTo(ffglex::FFGLShader& program) const {
@@ -103,6 +83,9 @@ FFResult FramePipeline::Init() {
   }
   ready = ready && physics_.Init() && inputStabiliser_.Init() && fieldStabiliser_.Init() &&
           (!effect_.IsGenericInertiaOn() || inertia_.Init());
+  // Debris builds its programs on its first frame; its parameters are fixed by now.
+  debrisParams_ = {effect_.FindParam("Material"), effect_.FindParam("Debris"), effect_.FindParam("Inertia"),
+                   effect_.FindParam("Collide"), effect_.FindParam("Ground")};
   return ready ? FF_SUCCESS : FF_FAIL;
 }
 
@@ -133,6 +116,7 @@ void FramePipeline::Clean() {
   stabiliserActive_ = false;
   revealActive_ = false;
   gpu::SharedTargetPool::Release(&scaledTarget_);
+  debris_.Clean();
   diagnostics_.Clean();
 }
 
@@ -153,7 +137,7 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   frame.allocatedWidth = int(input.HardwareWidth);
   frame.allocatedHeight = int(input.HardwareHeight);
   // From the first clear of a field target on, until the host's framebuffer is drawn.
-  HostScissor scissor;
+  gpu::HostScissor scissor;
 
   FrameClock& clock = effect_.GetFrameClock();
   const FFGLViewportStruct& lastViewport = effect_.GetViewport();
@@ -193,9 +177,9 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   BeginStage(Stage::kState);
   RunStateStage(frame);
   BeginStage(Stage::kMain);
-  const MainDestination destination = ChooseMainDestination(frame);
-  const gpu::RenderTarget* offscreen =
-      destination == MainDestination::kScaledTarget ? &scaledTarget_->target : nullptr;
+  ReadDebrisParameters(frame);
+  const gpu::RenderTarget* offscreen = nullptr;
+  const MainDestination destination = ChooseMainDestination(frame, &offscreen);
   if (!offscreen) scissor.Restore();
   RunMainStage(frame, offscreen);
   BeginStage(Stage::kBlit);
@@ -203,7 +187,7 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   scissor.Restore();
   RunBlitStage(destination);
   BeginStage(Stage::kDebris);
-  // Debris simulates its pieces and composites them with the effect frame here.
+  RunDebrisStage(frame, destination);
   diagnostics_.Report(frame.viewport.width, frame.viewport.height, frame.renderScale);
   return FF_SUCCESS;
 }
@@ -336,12 +320,28 @@ void FramePipeline::RunStateStage(const FrameValues& frame) {
   memory_->Run(effect_.GetScreenQuad(), frame.viewport, effect_.GetHostTime(), kitUniforms_, frame.inputs);
 }
 
-FramePipeline::MainDestination FramePipeline::ChooseMainDestination(const FrameValues& frame) {
-  // The debris effect frame comes first once debris exists: when it runs, the main pass
-  // draws into it at the render size and the debris stage composites it into the output.
+void FramePipeline::ReadDebrisParameters(FrameValues& frame) const {
+  const auto valueOr = [](const ffglqs::Param* param, float absent) { return param ? param->GetValue() : absent; };
+  frame.debris.material = valueOr(debrisParams_.material, 0.0f);
+  frame.debris.amount = valueOr(debrisParams_.amount, 0.0f);
+  frame.debris.inertia = valueOr(debrisParams_.inertia, 1.0f);
+  frame.debris.collide = valueOr(debrisParams_.collide, 1.0f);
+  frame.debris.ground = valueOr(debrisParams_.ground, 1.0f);
+  frame.debris.lookMaterial = effect_.GetLookMaterial();
+}
+
+FramePipeline::MainDestination FramePipeline::ChooseMainDestination(const FrameValues& frame,
+                                                                     const gpu::RenderTarget** offscreen) {
+  // With debris the main pass draws into the effect frame at the render size, and the debris
+  // stage composes it with the pieces into the output, scaling it on the way.
+  if (const gpu::RenderTarget* effectFrame = debris_.BeginFrame(frame.debris, frame.renderSize)) {
+    *offscreen = effectFrame;
+    return MainDestination::kEffectFrame;
+  }
   if (sizes::IsReducedScale(frame.renderScale) && blit_.EnsureReady() &&
       gpu::SharedTargetPool::Acquire(&scaledTarget_, uint32_t(frame.renderSize.width),
                                      uint32_t(frame.renderSize.height))) {
+    *offscreen = &scaledTarget_->target;
     return MainDestination::kScaledTarget;
   }
   // Also when the blit or the scaled target is missing: full size into the host's framebuffer.
@@ -399,6 +399,18 @@ void FramePipeline::DrawMainPass(const FrameValues& frame, bool offscreen) {
 void FramePipeline::RunBlitStage(MainDestination destination) {
   if (destination != MainDestination::kScaledTarget) return;
   blit_.Run(effect_.GetScreenQuad(), scaledTarget_->target.Texture());
+}
+
+void FramePipeline::RunDebrisStage(const FrameValues& frame, MainDestination destination) {
+  if (destination != MainDestination::kEffectFrame) return;
+  debris::DebrisFields fields;
+  fields.physField = frame.inputs.physField;
+  fields.maskField = frame.inputs.maskField;
+  fields.motionField = frame.inputs.motionField;
+  const ffglex::FFGLScreenQuad& quad = effect_.GetScreenQuad();
+  if (debris_.RunFrame(quad, frame.debris, fields, effect_.GetFrameClock().Step(), frame.hostViewport)) return;
+  // The pieces could not be drawn (a target not made): the effect alone, as without debris.
+  if (blit_.EnsureReady()) blit_.Run(quad, debris_.EffectFrame().Texture());
 }
 
 }  // namespace vyr

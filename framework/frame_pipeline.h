@@ -6,6 +6,7 @@
 // which returns the pipeline to its just-constructed GPU state.
 #include <optional>
 
+#include "framework/debris/debris_system.h"
 #include "framework/diagnostics/frame_diagnostics.h"
 #include "framework/gpu/field_targets.h"
 #include "framework/gpu/ping_pong_pair.h"
@@ -68,10 +69,20 @@ class FramePipeline {
     float previousStep = 1.0f / 60.0f;  // the frame step as it stood when the frame began
     bool revealActive = false;
     passes::EffectInputs inputs;        // inputTexture follows the stabiliser
+    debris::DebrisParameters debris;
   };
 
   // Where the main pass draws.
-  enum class MainDestination { kHostFramebuffer, kScaledTarget };
+  enum class MainDestination { kHostFramebuffer, kScaledTarget, kEffectFrame };
+
+  // The parameters debris reads, looked up once; null where the effect has none.
+  struct DebrisParams {
+    const ffglqs::Param* material = nullptr;
+    const ffglqs::Param* amount = nullptr;
+    const ffglqs::Param* inertia = nullptr;
+    const ffglqs::Param* collide = nullptr;
+    const ffglqs::Param* ground = nullptr;
+  };
 
   // Sends the kit's host uniforms and parameter values to the programs the kit does not
   // serve: pre, memory and the lean main program.
@@ -97,7 +108,9 @@ class FramePipeline {
   void RunHistStage(const FrameValues& frame);
   void RunPreStage(FrameValues& frame);
   void RunStateStage(const FrameValues& frame);
-  MainDestination ChooseMainDestination(const FrameValues& frame);
+  void ReadDebrisParameters(FrameValues& frame) const;
+  // Sets `offscreen` to the target of an offscreen destination.
+  MainDestination ChooseMainDestination(const FrameValues& frame, const gpu::RenderTarget** offscreen);
   // `offscreen`: the target the main pass draws into at the render size, cleared first;
   // null draws straight into the host's framebuffer at the host viewport.
   void RunMainStage(const FrameValues& frame, const gpu::RenderTarget* offscreen);
@@ -106,6 +119,7 @@ class FramePipeline {
   // The lean main program when the frame has the relief, the reveal and vol3D off, else the kit's.
   ffglex::FFGLShader& MainProgramFor(const FrameValues& frame);
   void RunBlitStage(MainDestination destination);
+  void RunDebrisStage(const FrameValues& frame, MainDestination destination);
 
   FXBase& effect_;
   KitUniforms kitUniforms_;
@@ -136,6 +150,8 @@ class FramePipeline {
   bool stabiliserActive_ = false;  // the input stabiliser ran in the previous frame
   bool revealActive_ = false;      // the motion reveal was active in the previous frame
   gpu::SharedTarget* scaledTarget_ = nullptr;
+  DebrisParams debrisParams_;
+  debris::DebrisSystem debris_;
   diagnostics::FrameDiagnostics diagnostics_;
 };
 

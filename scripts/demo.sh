@@ -13,7 +13,12 @@ host=build/host/vyr-host
 mkdir -p "$out"
 "$host" info > "$out/info.txt"
 # Three seconds at 24 fps keeps the software renderer's run short.
-"$host" render --size 1280x720 --frames 72 --rate 24 --video "$out/lumiveil.mp4"
+# Sparks break off the moving limbs.
+"$host" render --size 1280x720 --frames 72 --rate 24 --set Material=Sparks --set Debris=1 --video "$out/lumiveil.mp4"
 "$host" sheet --cells 6 --every 12 --rate 24 --out "$out/sheet.png"
 "$host" sheet --sweep Palette --at-frame 24 --rate 24 --out "$out/palettes.png"
-echo "out/demo: lumiveil.mp4, sheet.png (frames over time), palettes.png (every palette), info.txt"
+# Every debris material ("None" first) one second in, when the first pieces fly; Bg 0 shows
+# the pieces behind the body's plane too.
+"$host" sheet --sweep Material --at-frame 24 --rate 24 --set Debris=1 --set Bg=0 --columns 6 --out "$out/materials.png"
+echo "out/demo: lumiveil.mp4, sheet.png (frames over time), palettes.png (every palette),"
+echo "  materials.png (every debris material), info.txt"

@@ -1,5 +1,6 @@
 #pragma once
-// One 2D colour texture with its framebuffer (linear filtering, clamp to edge). Owned by
+// One 2D colour texture with its framebuffer (linear filtering, clamp to edge; nearest for
+// the integer format). Owned by
 // the member that holds it; Destroy in Clean, the destructor makes no GL call.
 #include <GL/glew.h>
 
@@ -13,7 +14,7 @@ class RenderTarget {
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
-  // internalFormat: GL_RGBA8, GL_RGBA16F or GL_RGBA32F. Fails without touching a target
+  // internalFormat: GL_RGBA8, GL_RGBA16F, GL_RGBA32F or GL_RGBA32UI. Fails without touching a target
   // that still exists; any other failure leaves it empty. Keeps the framebuffer bindings.
   bool Create(uint32_t width, uint32_t height, GLenum internalFormat);
   // Harmless on an empty target.

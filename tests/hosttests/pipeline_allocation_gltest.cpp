@@ -69,11 +69,16 @@ std::string BinaryOf(const void* address) {
 
 class PipelineAllocationGLTest : public PipelineHostGLTest {
  protected:
-  // Six steady frames at each render scale after four to settle; a frame on which the
+  // Six steady frames at each render scale, with and without debris, after four to settle; a frame on which the
   // performance log wrote its line (`logFile` grew) may allocate.
   void ExpectSteadyFramesAllocateNothing(const std::string& logFile = "") {
     MakeFrame(96, 54);
-    for (float renderScale : {0.0f, 2.0f}) {
+    struct Case {
+      float renderScale;
+      float material;  // 9: "Sparks" at "Debris" 1
+    };
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{2.0f, 0.0f}, Case{0.0f, 9.0f}, Case{2.0f, 9.0f}}) {
+      const float renderScale = c.renderScale;
       // The counters see the plugin: its instantiation builds program texts.
       operatorNewCalls = 0;
       countingOnThisThread = true;
@@ -82,6 +87,8 @@ class PipelineAllocationGLTest : public PipelineHostGLTest {
       ASSERT_GT(operatorNewCalls, 0);
       Set(instance, "Render_Scale", renderScale);
       Set(instance, "Motion_Mode", 1.0f);  // every pass of the schedule runs
+      Set(instance, "Material", c.material);
+      Set(instance, "Debris", 1.0f);
       for (int f = 0; f < 4; ++f) RenderPerformerFrame(instance, FrameTime(f));
 
       FFGLTextureStruct input = frame_.InputTexture();
@@ -115,9 +122,9 @@ class PipelineAllocationGLTest : public PipelineHostGLTest {
       }
       EXPECT_EQ(news, 0) << "operator new calls in 6 frames";
       EXPECT_EQ(pluginMallocs, 0) << "malloc calls from the plugin in 6 frames";
-      std::printf("render scale option %.0f: 6 frames (%d writing a log line), %d new, %d malloc from the plugin, "
-                  "%d from the driver\n",
-                  renderScale, lineFrames, news, pluginMallocs, driverMallocs);
+      std::printf("render scale option %.0f, material %.0f: 6 frames (%d writing a log line), %d new, %d malloc "
+                  "from the plugin, %d from the driver\n",
+                  renderScale, c.material, lineFrames, news, pluginMallocs, driverMallocs);
       Deinstantiate(instance);
     }
   }

@@ -1,0 +1,67 @@
+#pragma once
+// Draws the debris pieces over the effect frame into the caller's framebuffer: the final
+// picture of a frame with debris, also upscaling the effect frame to the output size.
+// Its cost follows the pieces that can touch a pixel: a bin pass marks, per screen tile,
+// the pieces whose reach overlaps it, and the draw walks only those.
+#include <GL/glew.h>
+
+#include "framework/debris/debris_material.h"
+#include "framework/gpu/render_target.h"
+#include "kit/ffglex/FFGLScreenQuad.h"
+#include "kit/ffglex/FFGLShader.h"
+
+namespace vyr::debris {
+
+struct DebrisRenderInputs {
+  GLuint effectFrame = 0;           // the main pass's picture (RGBA8, premultiplied), any size
+  GLuint atlas = 0;                 // the atlas copy just written (384x256)
+  GLuint state[4] = {};             // the new S0..S3 (96x1 RGBA32F)
+  float lastDt = 1.0f / 60.0f;      // this frame's step
+  float aspect = 1.7778f;           // effect frame width / height
+  float ptime = 0.0f;               // debris clock
+  const DebrisMaterial* material = nullptr;
+};
+
+class DebrisRenderPass {
+ public:
+  // Output pixels a side of one bin tile.
+  static constexpr int kTileSize = 16;
+
+  DebrisRenderPass() = default;
+  DebrisRenderPass(const DebrisRenderPass&) = delete;
+  DebrisRenderPass& operator=(const DebrisRenderPass&) = delete;
+
+  // Compiles its programs through the program sharing table; on failure holds none.
+  bool Init();
+  bool IsReady() const;
+  // Releases programs and its own targets.
+  void Clean();
+  // Draws the composed picture (effect + pieces) into the framebuffer bound on entry at
+  // `viewport` (x, y, w, h); leaves GL state as found. False, drawing nothing, when not
+  // ready, without a material, or when the bin target cannot be made.
+  bool Run(const ffglex::FFGLScreenQuad& quad, const DebrisRenderInputs& inputs, const GLint viewport[4]);
+
+ private:
+  // Uniform locations of one program, looked up once; -1 where the program has none.
+  struct Uniforms {
+    GLint lastDt = -1, aspect = -1, ptime = -1;
+    GLint mLife = -1, mStretch = -1, mExpand = -1, mTwinkle = -1, mAdditive = -1, mQuant = -1, mFlutA = -1,
+          mFlutW = -1, mShape = -1;
+    GLint viewSize = -1, viewOrigin = -1, tileSize = -1;
+    void Find(ffglex::FFGLShader& program);
+    // Needs the program current.
+    void Send(const DebrisRenderInputs& inputs, const GLint viewport[4]) const;
+  };
+
+  // The bin target at one texel per tile of a w x h output; remade only on a size change.
+  bool EnsureBins(int width, int height);
+
+  ffglex::FFGLShader bin_;
+  ffglex::FFGLShader render_;
+  Uniforms binUniforms_;
+  Uniforms renderUniforms_;
+  gpu::RenderTarget bins_;  // GL_RGBA32UI, r g b: 96 bits of pieces per tile
+  int binsFor_[2] = {0, 0};  // output size the bins were made for
+};
+
+}  // namespace vyr::debris

@@ -1,0 +1,74 @@
+// Where a piece appears on screen and how far from its centre it can touch a pixel. Shared
+// by the bin pass (which tiles use a piece) and the render pass (which pixels it draws).
+// Pixel blocks reach past the written bound (the snap moves them by up to 0.71 of a cell, end
+// of life grows them and fades in a blob); the point light's halo fades slowly; both reach
+// to where their contribution falls below half an 8-bit step.
+uniform float lastDt;
+uniform float aspect;
+uniform float mStretch;
+uniform float mExpand;
+uniform float mQuant;
+uniform float mFlutA;
+uniform float mFlutW;
+uniform int mShape;
+
+const float DCAM = 2.0;  // camera distance, frame heights
+
+vec4 pieceState(sampler2D s, int i) { return texelFetch(s, ivec2(i, 0), 0); }
+
+struct Projection {
+  float persp;  // nearer is bigger
+  vec2 cp;      // centre, P space
+  vec2 vP;      // velocity, P per second
+  float spd;
+  float sz0;    // projected size
+  float ext;    // reach from cp
+};
+
+Projection projectPiece(vec4 s0, vec4 s2, vec4 s3) {
+  Projection p;
+  vec2 C = vec2(aspect * 0.5, 0.5);
+  p.persp = DCAM / max(DCAM + s3.x, 0.35);
+  p.cp = C + (vec2(s0.x * aspect, s0.y) - C) * p.persp;
+  p.vP = vec2(s0.z * aspect, s0.w) * p.persp;
+  p.spd = length(p.vP);
+  p.sz0 = s2.x * p.persp;
+  p.ext = p.sz0 * (1.0 + mStretch * p.spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + p.spd * lastDt * 1.5;
+  float szMax = p.sz0 * (1.0 + mExpand) * 1.35;
+  if (mQuant > 0.5) p.ext = max(p.ext, 0.71 * max(szMax, 0.004) + 1.85 * p.sz0 * (1.0 + mExpand));
+  if (mShape == 5)
+    p.ext = max(p.ext, 4.4 * (szMax + 0.5 * p.spd * lastDt) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp);
+  return p;
+}
+
+float segmentDistance(vec2 p, vec2 a, vec2 b) {
+  vec2 ab = b - a;
+  float t = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-12), 0.0, 1.0);
+  return length(p - a - ab * t);
+}
+
+// Drops and sparks stretch along their travel into a thin streak that the round reach
+// overstates many times: they draw nothing above half an 8-bit step outside a capsule
+// around their travel line (the streak's width, or the glowing end-of-life blob of 2.05
+// sizes). True when a disc (centre, radius) meets the capsule, and for every other shape.
+bool streakNear(Projection p, vec2 centre, float radius) {
+  if ((mShape != 3 && mShape != 6) || mQuant > 0.5) return true;
+  vec2 e = p.spd > 1e-4 ? p.vP / p.spd : vec2(0.0, mShape == 3 ? -1.0 : 1.0);
+  float szMax = p.sz0 * (1.0 + mExpand) * 1.35;
+  float blur = p.spd * lastDt * 0.5;  // blurLen times the size
+  float behind, ahead;
+  if (mShape == 3) {
+    behind = ahead = szMax * (1.0 + mStretch * p.spd * 8.0) + blur;
+  } else {
+    behind = szMax * (1.0 + mStretch * p.spd * 14.0) + blur;
+    ahead = 0.3 * behind;
+  }
+  float width = 2.05 * p.sz0 * (1.0 + mExpand) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp;
+  float d = segmentDistance(centre, p.cp - e * behind, p.cp + e * ahead);
+  return d <= (width + radius) * 1.001 + 1e-6;
+}
+
+// The contact shadow's floor line, projected like the piece (uv y 0.03 in the body's plane),
+// and the top of the band it is drawn in (uv y 0.08 there).
+float shadowFloorY(float persp) { return 0.5 + (0.03 - 0.5) * persp; }
+float shadowBandTop(float persp) { return 0.5 + (0.08 - 0.5) * persp; }
