@@ -18,6 +18,10 @@ std::string WithSpaces(std::string name) {
   return name;
 }
 
+ffglex::SourceLineNamer NamePieces(vyr::compose::SourceMap map) {
+  return [map = std::move(map)](int line) { return map.Describe(line); };
+}
+
 }  // namespace
 
 // The pipeline keeps a reference only; it touches the effect from Init on.
@@ -56,9 +60,11 @@ void FXBase::SetupEffect(const std::string& lookSource, bool reliefRequest, int 
   features.pre = pre_.on;
   vyr::compose::ComposedPrograms programs =
       vyr::compose::ComposePrograms(lookSource, features, vyr::glsl::FrameworkLibraries());
-  SetFragmentShader(std::move(programs.main));
+  SetFragmentShader(std::move(programs.main), NamePieces(std::move(programs.mainMap)));
   memoryText_ = std::move(programs.memory);
   preText_ = std::move(programs.pre);
+  memoryMap_ = std::move(programs.memoryMap);
+  preMap_ = std::move(programs.preMap);
   genericInertia_ = programs.genericInertia;
 }
 
@@ -92,6 +98,10 @@ void FXBase::DeclareFrameworkParams(bool reliefRequest, int maskKind) {
   // Display names are set quietly: the host reads them with the list, no event needed.
   for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, WithSpaces(GetParam(i)->GetName()), false);
 }
+
+ffglex::SourceLineNamer FXBase::NameMemoryLines() const { return NameFragmentLines(NamePieces(memoryMap_)); }
+
+ffglex::SourceLineNamer FXBase::NamePreLines() const { return NameFragmentLines(NamePieces(preMap_)); }
 
 FFResult FXBase::Init() { return pipeline_->Init(); }
 
