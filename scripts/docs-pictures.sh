@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-cell=(--quiet --rate 24 --cell-size 240x135)
+cell=(--quiet --rate 24 --cell-size 288x162)
 "$host" sheet "${cell[@]}" --cells 6 --every 12 --columns 3 --out "$work/over-time.png"
 "$host" sheet "${cell[@]}" --sweep Palette --at-frame 24 --columns 5 --out "$work/palettes.png"
 # Debris at a generous amount, late enough for pieces to have broken off.
