@@ -19,6 +19,8 @@ zip_file=$repo/dist/VyrLumiveil-$version-win64.zip
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 cp "$build_dir/cmake/plugin/VyrLumiveil.dll" "$staging/"
+# The build keeps debug information for crash reports; VJs get the lean DLL.
+x86_64-w64-mingw32-strip --strip-debug "$staging/VyrLumiveil.dll"
 cp "$repo/docs/VJ-GUIDE.md" "$staging/README.md"
 cp "$repo/LICENSE.txt" "$staging/"
 
