@@ -71,11 +71,12 @@ FFResult FramePipeline::Init() {
                maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
   if (ready && state.on) {
     memory_.emplace(passes::EffectMemory::Settings{state.scale, state.passes});
-    ready = memory_->Init(vertexShader, effect_.BuildFragmentSource(effect_.GetMemoryText()));
+    ready = memory_->Init(vertexShader, effect_.BuildFragmentSource(effect_.GetMemoryText()),
+                          effect_.NameMemoryLines());
   }
   if (ready && pre.on) {
     pre_.emplace(passes::PrePass::Settings{pre.scale, pre.budget, {pre.cellsWidth, pre.cellsHeight}});
-    ready = pre_->Init(vertexShader, effect_.BuildFragmentSource(effect_.GetPreText()));
+    ready = pre_->Init(vertexShader, effect_.BuildFragmentSource(effect_.GetPreText()), effect_.NamePreLines());
   }
   if (ready && history.frames >= 1) {
     echo_.emplace(passes::EchoHistory::Settings{history.frames, history.scale, history.interval});

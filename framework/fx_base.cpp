@@ -18,6 +18,10 @@ std::string WithSpaces(std::string name) {
   return name;
 }
 
+ffglex::SourceLineNamer NamePieces(vyr::compose::SourceMap map) {
+  return [map = std::move(map)](int line) { return map.Describe(line); };
+}
+
 }  // namespace
 
 // The pipeline keeps a reference only; it touches the effect from Init on.
@@ -57,10 +61,12 @@ void FXBase::SetupEffect(const std::string& lookSource, bool reliefRequest, int 
   features.volumeParameter = !volumeParameter_.empty();
   vyr::compose::ComposedPrograms programs =
       vyr::compose::ComposePrograms(lookSource, features, vyr::glsl::FrameworkLibraries());
-  SetFragmentShader(std::move(programs.main));
+  SetFragmentShader(std::move(programs.main), NamePieces(std::move(programs.mainMap)));
   leanMainText_ = std::move(programs.leanMain);
   memoryText_ = std::move(programs.memory);
   preText_ = std::move(programs.pre);
+  memoryMap_ = std::move(programs.memoryMap);
+  preMap_ = std::move(programs.preMap);
   genericInertia_ = programs.genericInertia;
 }
 
@@ -94,6 +100,10 @@ void FXBase::DeclareFrameworkParams(bool reliefRequest, int maskKind) {
   // Display names are set quietly: the host reads them with the list, no event needed.
   for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, WithSpaces(GetParam(i)->GetName()), false);
 }
+
+ffglex::SourceLineNamer FXBase::NameMemoryLines() const { return NameFragmentLines(NamePieces(memoryMap_)); }
+
+ffglex::SourceLineNamer FXBase::NamePreLines() const { return NameFragmentLines(NamePieces(preMap_)); }
 
 FFResult FXBase::Init() { return pipeline_->Init(); }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/compose/source_map.h"
 #include "framework/frame_clock.h"
 #include "kit/ffglqs/FFGLEffect.h"
 
@@ -59,6 +60,10 @@ class FXBase : public ffglqs::Effect {
   const std::string& GetLeanMainText() const { return leanMainText_; }
   const std::string& GetVolumeParameter() const { return volumeParameter_; }  // empty: none
   const std::string& GetPreText() const { return preText_; }        // empty when the pre-pass is off
+  // Name the origin of a line of BuildFragmentSource(GetMemoryText() / GetPreText()) in
+  // compile errors: the kit's lines, or the piece (look, common library, ...) and its line.
+  ffglex::SourceLineNamer NameMemoryLines() const;
+  ffglex::SourceLineNamer NamePreLines() const;
 
   // The current value of the parameter with exactly this name; 0 when there is none (so an
   // undeclared "Studio_3D" or "Motion_Mode" reads as off).
@@ -110,6 +115,8 @@ class FXBase : public ffglqs::Effect {
   std::string volumeParameter_;
   std::string memoryText_;
   std::string preText_;
+  vyr::compose::SourceMap memoryMap_;
+  vyr::compose::SourceMap preMap_;
   vyr::FrameClock frameClock_;
   std::unique_ptr<vyr::FramePipeline> pipeline_;
 };

@@ -2,6 +2,7 @@
 // makes one light-body look per instance.
 #include "kit/FFGLPluginInfo.h"
 #include "looks/orve_lumiveil.h"
+#include "plugin/plugin_version.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ const CFFGLPluginInfo kLumiveilInfo(FFGLCreateInstance<ORVE_Lumiveil>,
                                         "QK7R",          // unique ID
                                         "Vyr Lumiveil",  // name
                                         2, 1,            // FFGL API 2.1
-                                        1, 0,            // plugin version 1.0
+                                        VYR_VERSION_MAJOR, VYR_VERSION_MINOR,
                                         FF_EFFECT,
                                         "",  // description
                                         "",  // about

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building, testing and running the plugin needs on Debian 12.
+# Installs what building and running the plugin needs on Debian 12.
+# Usage: install-deps.sh [windows]
+#   (no argument)  the Linux build, its tests and the demo: what the README's first command needs
+#   windows        adds the Windows DLL's cross toolchain, wine with an X server, and zip
 # Idempotent: packages already present are skipped by apt.
 set -euo pipefail
 
@@ -11,13 +14,21 @@ packages=(
   libpng-dev
   ffmpeg
 )
-# The Windows DLL: cross compiler, GLEW and GoogleTest sources (scripts/windows), and wine
-# with an X server to run it; wine loads the X and GL libraries below at run time.
-packages+=(
-  g++-mingw-w64-x86-64-posix dpkg-dev googletest
-  wine wine64 xvfb xauth
-  libgl1 libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1 libxfixes3
-)
+case "${1:-}" in
+  "") ;;
+  windows)
+    # Cross compiler, GLEW and GoogleTest sources (scripts/windows), wine with an X server
+    # to run the DLL (wine loads the X and GL libraries below at run time), zip for the
+    # release package.
+    packages+=(
+      g++-mingw-w64-x86-64-posix dpkg-dev googletest
+      wine wine64 xvfb xauth
+      libgl1 libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxxf86vm1 libxfixes3
+      zip unzip
+    )
+    ;;
+  *) echo "usage: $0 [windows]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,8 @@
 #include "framework/compose/effect_composition.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include "framework/compose/safe_math_rewrite.h"
 
 namespace vyr::compose {
@@ -38,12 +41,27 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   text.swap(out);
 }
 
+// The pieces in the order they stand in a composed text. The safe-math rewrite renames
+// calls but never adds or removes a line break, so lines counted before it hold after it.
+void RecordPieces(SourceMap* map, std::initializer_list<std::pair<std::string_view, std::string_view>> pieces) {
+  if (!map) return;
+  *map = SourceMap();
+  for (const auto& [name, text] : pieces) map->Add(name, text);
+}
+
 // Memory and pre texts differ only in their define line and their main.
 std::string ComposeSideText(std::string_view lookSource, std::string_view defineLine,
-                            std::string_view sideMain, const ProgramLibraries& libraries) {
+                            std::string_view sideMain, std::string_view sideMainName,
+                            const ProgramLibraries& libraries, SourceMap* map) {
   std::string look(lookSource);
   RenameFirstMain(look, kUnusedMainName);
   EndWithLineBreak(look);
+  RecordPieces(map, {{"define line", std::string(defineLine) + "\n"},
+                     {"declarations", kShortDeclarations},
+                     {"safe-math library", libraries.safeMath},
+                     {"common library", libraries.common},
+                     {"look", look},
+                     {sideMainName, sideMain}});
 
   std::string body;
   body.reserve(libraries.common.size() + look.size() + sideMain.size());
@@ -91,7 +109,7 @@ std::string LookBodyText(std::string_view lookSource) {
 }
 
 std::string ComposeMainText(std::string_view lookSource, const ComposeFeatures& features,
-                            const ProgramLibraries& libraries) {
+                            const ProgramLibraries& libraries, SourceMap* map) {
   std::string look = LookBodyText(lookSource);
   std::string body;
   body.reserve(libraries.common.size() + look.size() + libraries.wrapperMain.size());
@@ -102,24 +120,30 @@ std::string ComposeMainText(std::string_view lookSource, const ComposeFeatures& 
                                     features.motionParameters);
   if (features.noVolume) text.append("\n#define FX_NO_VOLUME 1");
   std::string_view declarations = MainDeclarations();
+  RecordPieces(map, {{"feature defines", text},
+                     {"declarations", declarations},
+                     {"safe-math library", libraries.safeMath},
+                     {"common library", libraries.common},
+                     {"look", look},
+                     {"wrapper main", libraries.wrapperMain}});
   text.reserve(text.size() + declarations.size() + libraries.safeMath.size() + body.size());
   text.append(declarations).append(libraries.safeMath).append(body);
   return text;
 }
 
-std::string ComposeMemoryText(std::string_view lookSource, const ProgramLibraries& libraries) {
-  return ComposeSideText(lookSource, "#define FX_STATE 1", libraries.memoryMain, libraries);
+std::string ComposeMemoryText(std::string_view lookSource, const ProgramLibraries& libraries, SourceMap* map) {
+  return ComposeSideText(lookSource, "#define FX_STATE 1", libraries.memoryMain, "memory main", libraries, map);
 }
 
-std::string ComposePreText(std::string_view lookSource, const ProgramLibraries& libraries) {
-  return ComposeSideText(lookSource, "#define FX_PRE 1", libraries.preMain, libraries);
+std::string ComposePreText(std::string_view lookSource, const ProgramLibraries& libraries, SourceMap* map) {
+  return ComposeSideText(lookSource, "#define FX_PRE 1", libraries.preMain, "pre main", libraries, map);
 }
 
 ComposedPrograms ComposePrograms(std::string_view lookSource, const ComposeFeatures& features,
                                  const ProgramLibraries& libraries) {
   ComposedPrograms programs;
   programs.genericInertia = LookUsesGenericInertia(lookSource);
-  programs.main = ComposeMainText(lookSource, features, libraries);
+  programs.main = ComposeMainText(lookSource, features, libraries, &programs.mainMap);
   if (features.relief || features.motionParameters || features.volumeParameter) {
     ComposeFeatures lean = features;
     lean.relief = false;
@@ -127,8 +151,8 @@ ComposedPrograms ComposePrograms(std::string_view lookSource, const ComposeFeatu
     lean.noVolume = features.volumeParameter;
     programs.leanMain = ComposeMainText(lookSource, lean, libraries);
   }
-  if (features.pre) programs.pre = ComposePreText(lookSource, libraries);
-  if (features.memory) programs.memory = ComposeMemoryText(lookSource, libraries);
+  if (features.pre) programs.pre = ComposePreText(lookSource, libraries, &programs.preMap);
+  if (features.memory) programs.memory = ComposeMemoryText(lookSource, libraries, &programs.memoryMap);
   return programs;
 }
 

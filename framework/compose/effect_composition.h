@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/compose/source_map.h"
+
 namespace vyr::compose {
 
 // The framework GLSL pieces a composition is made of. The views must outlive the call only.
@@ -37,6 +39,10 @@ struct ComposedPrograms {
   std::string memory;  // empty when the memory is off
   std::string pre;     // empty when the pre-pass is off
   bool genericInertia = false;  // the FX_GENERIC_INERTIA value of `main`
+  // Where each piece of each text begins, for naming the origin of compiler errors.
+  SourceMap mainMap;
+  SourceMap memoryMap;
+  SourceMap preMap;
 };
 
 // Generic inertia is on unless the look mentions "bodyVel" or "inertia" anywhere (comments
@@ -57,12 +63,15 @@ std::string_view ShortDeclarations();
 // and pre copies, it ends with a line break (one is added when the look lacks it).
 std::string LookBodyText(std::string_view lookSource);
 
+// Each composer records its pieces in `map` when one is given.
 std::string ComposeMainText(std::string_view lookSource, const ComposeFeatures& features,
-                            const ProgramLibraries& libraries);
+                            const ProgramLibraries& libraries, SourceMap* map = nullptr);
 // "#define FX_STATE 1" program; i_uv is left as the look wrote it.
-std::string ComposeMemoryText(std::string_view lookSource, const ProgramLibraries& libraries);
+std::string ComposeMemoryText(std::string_view lookSource, const ProgramLibraries& libraries,
+                              SourceMap* map = nullptr);
 // "#define FX_PRE 1" program; i_uv is left as the look wrote it.
-std::string ComposePreText(std::string_view lookSource, const ProgramLibraries& libraries);
+std::string ComposePreText(std::string_view lookSource, const ProgramLibraries& libraries,
+                           SourceMap* map = nullptr);
 
 // All texts the features ask for, from the given pieces.
 ComposedPrograms ComposePrograms(std::string_view lookSource, const ComposeFeatures& features,

@@ -1,6 +1,7 @@
 #include "framework/passes/memory_pass.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/gpu/full_screen_pass.h"
 #include "framework/gpu/target_clear.h"
@@ -14,7 +15,9 @@ constexpr double kMaxMemoryGap = 1.0;
 
 }  // namespace
 
-bool EffectMemory::Init(const std::string& vertexShader, const std::string& fragmentShader) {
+bool EffectMemory::Init(const std::string& vertexShader, const std::string& fragmentShader,
+                        ffglex::SourceLineNamer fragmentLines) {
+  program_.SetFragmentLineNamer(std::move(fragmentLines));
   return program_.Compile(vertexShader, fragmentShader);
 }
 

@@ -25,7 +25,8 @@ class EffectMemory {
   explicit EffectMemory(Settings settings) : settings_(settings) {}
 
   // Compiles the memory program (the effect's vertex shader and the complete fragment text).
-  bool Init(const std::string& vertexShader, const std::string& fragmentShader);
+  bool Init(const std::string& vertexShader, const std::string& fragmentShader,
+            ffglex::SourceLineNamer fragmentLines = {});
   // Releases the program and both targets; the next frame starts a cleared memory.
   void Clean();
 

@@ -1,10 +1,14 @@
 #include "framework/passes/pre_pass.h"
 
+#include <utility>
+
 #include "framework/gpu/full_screen_pass.h"
 
 namespace vyr::passes {
 
-bool PrePass::Init(const std::string& vertexShader, const std::string& fragmentShader) {
+bool PrePass::Init(const std::string& vertexShader, const std::string& fragmentShader,
+                   ffglex::SourceLineNamer fragmentLines) {
+  program_.SetFragmentLineNamer(std::move(fragmentLines));
   return program_.Compile(vertexShader, fragmentShader);
 }
 

@@ -24,7 +24,8 @@ class PrePass {
 
   explicit PrePass(Settings settings) : settings_(settings) {}
 
-  bool Init(const std::string& vertexShader, const std::string& fragmentShader);
+  bool Init(const std::string& vertexShader, const std::string& fragmentShader,
+            ffglex::SourceLineNamer fragmentLines = {});
   void Clean();
 
   // Once per frame: (re)sizes the target from the render size and draws the pre program over

@@ -97,7 +97,8 @@ void FFGLShader::ReportError(GLenum stage, const std::string& log) {
   const char* prefix = stage == GL_VERTEX_SHADER     ? "Vertex Shader error: "
                        : stage == GL_GEOMETRY_SHADER ? "Geometry Shader error: "
                                                      : "Fragment Shader error: ";
-  std::string message = prefix + log;
+  std::string message =
+      prefix + (stage == GL_FRAGMENT_SHADER && fragmentLines_ ? AnnotateShaderLog(log, fragmentLines_) : log);
   if (message.empty() || message.back() != '\n') message += '\n';
   vyr::platform::DebuggerOutput(message.c_str());
   std::fputs(message.c_str(), stdout);

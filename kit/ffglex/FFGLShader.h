@@ -6,7 +6,10 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "kit/ffglex/FFGLShaderLog.h"
 
 namespace vyr::gpu {
 struct SharedProgram;
@@ -29,6 +32,10 @@ class FFGLShader {
   // are captured (interleaved transform feedback).
   bool Compile(const std::string& vertexShader, const std::string& geometryShader,
                const std::string& fragmentShader, const std::vector<std::string>& transformFeedbackVaryings);
+
+  // Fragment compile errors of the following compiles name, after each driver line, where
+  // that line of the fragment source came from. An empty namer turns this off.
+  void SetFragmentLineNamer(SourceLineNamer namer) { fragmentLines_ = std::move(namer); }
 
   bool IsReady() const { return program_ != 0; }
   GLuint GetGLID() const { return program_; }
@@ -57,6 +64,7 @@ class FFGLShader {
   vyr::gpu::SharedProgram* shared_ = nullptr;
   std::vector<GLuint> shaders_;
   std::unordered_map<std::string, GLint> uniformLocations_;
+  SourceLineNamer fragmentLines_;
 };
 
 }  // namespace ffglex

@@ -1,5 +1,8 @@
 #include "kit/ffglqs/FFGLPlugin.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "kit/ffglex/FFGLScopedBindings.h"
 #include "platform/platform.h"
 
@@ -17,11 +20,14 @@ constexpr char kFragmentHeader[] =
     "uniform float bpm;\n"
     "uniform float phase;\n";
 
+int CountLines(const char* text) { return int(std::count(text, text + std::strlen(text), '\n')); }
+
 }  // namespace
 
 Plugin::Plugin() : hostClock_(vyr::platform::WallClockNanoseconds()) {}
 
 FFResult Plugin::InitGL(const FFGLViewportStruct& viewport) {
+  shader_.SetFragmentLineNamer(NameFragmentLines(fragmentCodeLines_));
   const bool ready = shader_.Compile(GetVertexShaderCode(), BuildFragmentSource(fragmentShaderCode_)) &&
                      quad_.Initialise() && Init() != FF_FAIL;
   if (!ready) {
@@ -71,6 +77,22 @@ std::string Plugin::BuildFragmentSource(const std::string& code) const {
   for (const auto& param : GetParams()) source += "uniform float " + param->GetName() + ";\n";
   source += code;
   return source;
+}
+
+ffglex::SourceLineNamer Plugin::NameFragmentLines(ffglex::SourceLineNamer codeLines) const {
+  const int headerLines = CountLines(kFragmentHeader);
+  const int inputLines = CountLines(GetInputDeclarations());
+  const int parameterLines = int(GetParams().size());
+  return [=](int line) -> std::string {
+    if (line <= 0) return {};
+    if (line <= headerLines) return "kit header line " + std::to_string(line);
+    line -= headerLines;
+    if (line <= inputLines) return "effect inputs line " + std::to_string(line);
+    line -= inputLines;
+    if (line <= parameterLines) return "parameter uniforms line " + std::to_string(line);
+    line -= parameterLines;
+    return codeLines ? codeLines(line) : "fragment code line " + std::to_string(line);
+  };
 }
 
 }  // namespace ffglqs

@@ -5,6 +5,7 @@
 // program and calls the plugin's hooks. Construction makes no GL call.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "kit/FFGLPlugin.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
@@ -36,6 +37,10 @@ class Plugin : public CFFGLPlugin {
   // Fragment header + input declarations + one "uniform float <name>;" per parameter +
   // `code`: exactly how the main program's fragment text is built.
   std::string BuildFragmentSource(const std::string& code) const;
+  // Names the lines of a BuildFragmentSource text for compile errors: the kit's own as
+  // "kit header line 3", "effect inputs line 1" or "parameter uniforms line 12", those of
+  // `code` through `codeLines` (as "fragment code line 40" without one).
+  ffglex::SourceLineNamer NameFragmentLines(ffglex::SourceLineNamer codeLines) const;
   virtual const char* GetVertexShaderCode() const = 0;
 
   const HostUniformClock& GetHostUniformClock() const { return hostClock_; }
@@ -55,7 +60,11 @@ class Plugin : public CFFGLPlugin {
 
   // Appends a parameter; the host sees parameters in the order they were added.
   void AddParam(std::shared_ptr<Param> param) { AddParamObject(std::move(param)); }
-  void SetFragmentShader(std::string code) { fragmentShaderCode_ = std::move(code); }
+  // `codeLines` names the lines of `code` in compile errors (see NameFragmentLines).
+  void SetFragmentShader(std::string code, ffglex::SourceLineNamer codeLines = {}) {
+    fragmentShaderCode_ = std::move(code);
+    fragmentCodeLines_ = std::move(codeLines);
+  }
   // Declarations between the header and the parameter uniforms (the effect's inputs).
   virtual const char* GetInputDeclarations() const = 0;
 
@@ -64,6 +73,7 @@ class Plugin : public CFFGLPlugin {
 
  private:
   std::string fragmentShaderCode_;
+  ffglex::SourceLineNamer fragmentCodeLines_;
   ffglex::FFGLShader shader_;
   ffglex::FFGLScreenQuad quad_;
   HostUniformClock hostClock_;

@@ -1,5 +1,7 @@
 #include <string>
 
+#include "framework/fx_base.h"
+
 #include "kit/ffglex/FFGLShader.h"
 #include "tests/support/composed_look_programs.h"
 #include "tests/support/gl_test.h"
@@ -30,6 +32,43 @@ TEST_F(ComposedProgramsGLTest, LookWithTwoMainsDoesNotCompile) {
   EXPECT_FALSE(shader.IsReady());
   shader.FreeGLResources();
   EXPECT_NO_GL_ERROR("failed compile");
+}
+
+// A look whose text is broken on purpose on one line, seen by exactly one of its programs.
+class BrokenLook : public FXBase {
+ public:
+  explicit BrokenLook(const std::string& source) {
+    EnableState(0.5f, 1);
+    EnablePre();
+    SetupEffect(source, true, 0, vyr::kMaskFromAlpha);
+  }
+};
+
+// The author reads the look's own line, not one of the composed program's thousand.
+TEST_F(ComposedProgramsGLTest, BrokenLookLineIsNamedInTheCompileError) {
+  struct Case {
+    const char* program;
+    const char* define;  // the broken line is compiled only where this is defined
+  };
+  const Case cases[] = {{"main", "FX_MAKE_3D"}, {"memory", "FX_STATE"}, {"pre", "FX_PRE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string source = std::string() +
+                               "vec4 fxState(vec2 uv) { return srcPM(uv); }\n"
+                               "vec4 fxPre(vec2 uv) { return srcPM(uv); }\n"
+                               "#ifdef " + c.define + "\n"
+                               "float broken = undefinedThing * 2.0;\n"  // look line 4
+                               "#endif\n"
+                               "void main() { fragColor = srcPM(i_uv / maxUV); }\n";
+    BrokenLook look(source);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(look.InitGL(FFGLViewportStruct{0, 0, 64, 64}), FF_FAIL);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Fragment Shader error: ", 0), 0u) << printed;
+    EXPECT_NE(printed.find("undefinedThing"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("(in look line 4)"), std::string::npos) << printed;
+    EXPECT_NO_GL_ERROR(c.program);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the Windows plugin DLL and writes the release package
+# dist/VyrLumiveil-<version>-win64.zip: the DLL, the VJ guide as README.md and the licence.
+# The DLL is checked (exports and imports) by the Windows build before it is packed.
+# Usage: package.sh [BUILD_DIR]   (default: build-win in the repository)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${1:-$repo/build-win}
+
+"$repo/scripts/windows/build.sh" "$build_dir"
+
+version=$(awk '$1 == "#define" && $2 == "VYR_VERSION_MAJOR" { major = $3 }
+               $1 == "#define" && $2 == "VYR_VERSION_MINOR" { minor = $3 }
+               END { if (major != "" && minor != "") print major "." minor }' "$repo/plugin/plugin_version.h")
+[[ -n $version ]] || { echo "no version in plugin/plugin_version.h" >&2; exit 1; }
+
+zip_file=$repo/dist/VyrLumiveil-$version-win64.zip
+staging=$(mktemp -d)
+trap 'rm -rf "$staging"' EXIT
+cp "$build_dir/cmake/plugin/VyrLumiveil.dll" "$staging/"
+# The build keeps debug information for crash reports; VJs get the lean DLL.
+x86_64-w64-mingw32-strip --strip-debug "$staging/VyrLumiveil.dll"
+cp "$repo/docs/VJ-GUIDE.md" "$staging/README.md"
+cp "$repo/LICENSE.txt" "$staging/"
+
+mkdir -p "$repo/dist"
+rm -f "$zip_file"
+# Flat archive, no extra attributes: the three files and nothing else.
+(cd "$staging" && zip -q -X "$zip_file" VyrLumiveil.dll README.md LICENSE.txt)
+echo "package: $zip_file"
