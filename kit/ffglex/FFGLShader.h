@@ -8,11 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vyr::gpu {
-struct SharedProgram;
-}
-
 namespace ffglex {
+
+struct SharedProgram;  // an entry of the program sharing table
 
 class FFGLShader {
  public:
@@ -54,7 +52,7 @@ class FFGLShader {
   void ReportError(GLenum stage, const std::string& log);
 
   GLuint program_ = 0;
-  vyr::gpu::SharedProgram* shared_ = nullptr;
+  ffglex::SharedProgram* shared_ = nullptr;
   std::vector<GLuint> shaders_;
   std::unordered_map<std::string, GLint> uniformLocations_;
 };

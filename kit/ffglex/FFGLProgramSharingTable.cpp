@@ -1,12 +1,12 @@
-#include "framework/gpu/program_sharing_table.h"
+#include "kit/ffglex/FFGLProgramSharingTable.h"
 
 #include <algorithm>
 #include <mutex>
 
-namespace vyr::gpu {
+namespace ffglex {
 
 struct SharedProgram {
-  platform::GLContextHandle context = nullptr;
+  vyr::platform::GLContextHandle context = nullptr;
   std::string lookupText;
   GLuint program = 0;
   int references = 1;
@@ -45,7 +45,7 @@ std::string ProgramSharingTable::LookupText(const std::string& vertex, const std
   return text;
 }
 
-SharedProgram* ProgramSharingTable::Acquire(platform::GLContextHandle context, const std::string& lookupText) {
+SharedProgram* ProgramSharingTable::Acquire(vyr::platform::GLContextHandle context, const std::string& lookupText) {
   std::lock_guard<std::mutex> lock(TableMutex());
   for (SharedProgram* entry : Entries()) {
     if (entry->context == context && entry->lookupText == lookupText && glIsProgram(entry->program)) {
@@ -56,7 +56,7 @@ SharedProgram* ProgramSharingTable::Acquire(platform::GLContextHandle context, c
   return nullptr;
 }
 
-SharedProgram* ProgramSharingTable::Add(platform::GLContextHandle context, std::string lookupText, GLuint program) {
+SharedProgram* ProgramSharingTable::Add(vyr::platform::GLContextHandle context, std::string lookupText, GLuint program) {
   auto* entry = new SharedProgram{context, std::move(lookupText), program, 1};
   std::lock_guard<std::mutex> lock(TableMutex());
   // GL just handed out this name, so an older entry holding it lost its program behind the
@@ -92,4 +92,4 @@ int ProgramSharingTable::ReferenceCount(const SharedProgram* entry) {
   return entry ? entry->references : 0;
 }
 
-}  // namespace vyr::gpu
+}  // namespace ffglex
