@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/fx_base.h"
+#include "framework/gpu/frame_state_guard.h"
 #include "framework/gpu/texture_units.h"
 #include "framework/passes/mask_smoothing.h"
 #include "framework/gpu/target_clear.h"
@@ -46,27 +47,6 @@ class MainPassTextures {
 
   ffglex::FFGLShader& program_;
   bool bound_[kUnits] = {};
-};
-
-// The host may leave the scissor test on (the state contract leaves it open). It must not
-// clip the offscreen passes, but it stays the host's rule for the host's own framebuffer.
-class HostScissor {
- public:
-  HostScissor() : enabled_(glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
-    if (enabled_) glDisable(GL_SCISSOR_TEST);
-  }
-  ~HostScissor() { Restore(); }
-  HostScissor(const HostScissor&) = delete;
-  HostScissor& operator=(const HostScissor&) = delete;
-
-  void Restore() {
-    if (enabled_ && !restored_) glEnable(GL_SCISSOR_TEST);
-    restored_ = true;
-  }
-
- private:
-  bool enabled_;
-  bool restored_ = false;
 };
 
 }  // namespace
@@ -135,6 +115,7 @@ void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
 }
 
 FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
+  gpu::FrameStateGuard hostState;
   const FFGLTextureStruct* first = ffglqs::FirstInput(hostFrame);
   if (!first) return FF_FAIL;
   const FFGLTextureStruct& input = *first;
@@ -144,8 +125,6 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   frame.hostInput = input.Handle;
   frame.allocatedWidth = int(input.HardwareWidth);
   frame.allocatedHeight = int(input.HardwareHeight);
-  // From the first clear of a field target on, until the host's framebuffer is drawn.
-  HostScissor scissor;
 
   FrameClock& clock = effect_.GetFrameClock();
   const FFGLViewportStruct& lastViewport = effect_.GetViewport();
@@ -188,11 +167,11 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   const MainDestination destination = ChooseMainDestination(frame);
   const gpu::RenderTarget* offscreen =
       destination == MainDestination::kScaledTarget ? &scaledTarget_->target : nullptr;
-  if (!offscreen) scissor.Restore();
+  if (!offscreen) hostState.RestoreScissor();
   RunMainStage(frame, offscreen);
   BeginStage(Stage::kBlit);
   RestoreHostViewport(frame);
-  scissor.Restore();
+  hostState.RestoreScissor();
   RunBlitStage(destination);
   BeginStage(Stage::kDebris);
   // Debris simulates its pieces and composites them with the effect frame here.
