@@ -50,7 +50,7 @@ class Soak {
     checker_.Attach();
     for (int f = 0; f < options_.frames; ++f) {
       Step(f);
-      if (!options_.quiet && (f + 1) % 1000 == 0) std::fprintf(stderr, "soak: %d frames\r", f + 1);
+      if (!options_.quiet && (f + 1) % 100 == 0) std::fprintf(stderr, "soak: %d frames\r", f + 1);
     }
     while (!live_.empty()) Delete(0);
     checker_.Detach();
@@ -72,15 +72,18 @@ class Soak {
       *height = Int(2160, std::min(cap, 2400));
     } else if (kind < 0.05) {
       *width = *height = 1;
-    } else if (kind < 0.15) {
+    } else if (kind < 0.1) {
       *width = Int(1, 3);
-      *height = Int(1, 8);
-    } else if (kind < 0.25) {  // wide
+      *height = Int(1, 3);
+    } else if (kind < 0.2) {  // wide
       *height = Int(1, 24);
       *width = Int(*height * 4, *height * 40);
-    } else if (kind < 0.35) {  // tall
-      *width = Int(1, 24);
-      *height = Int(*width * 4, *width * 40);
+    } else if (kind < 0.25) {  // tall
+      *width = Int(3, 24);
+      *height = Int(*width * 2, *width * 6);
+    } else if (kind < 0.26) {  // very tall: analysis grids of some plugins grow with the aspect
+      *width = Int(1, 4);
+      *height = Int(*width * 16, *width * 40);
     } else {
       *width = Int(3, 160) | 1;  // odd sides more often than not
       *height = Int(3, 120);
