@@ -18,7 +18,7 @@ class PluginBoundaryGLTest : public GLTest {};
 TEST_F(PluginBoundaryGLTest, AnExceptionOfAnyTypeIsTheFailureCode) {
   host::PluginDriver driver;
   std::string error;
-  ASSERT_TRUE(driver.Load(VYR_THROWING_FIXTURE_PATH, &error)) << error;
+  ASSERT_TRUE(driver.Load(VYRTHROWINGFIXTURE_PATH, &error)) << error;
   ASSERT_TRUE(driver.Initialise());
   host::ResetGLStateToContract();
   FFInstanceID instance = driver.Instantiate({0, 0, 16, 16});
