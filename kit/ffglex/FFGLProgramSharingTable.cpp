@@ -14,15 +14,16 @@ struct SharedProgram {
 
 namespace {
 
-// Created on first use and never destroyed: instances may outlive static destruction order.
+// Created on first use. Their destructors free only memory: the host removes every instance
+// (and with it every entry) before it unloads the plugin.
 std::mutex& TableMutex() {
-  static std::mutex* mutex = new std::mutex;
-  return *mutex;
+  static std::mutex mutex;
+  return mutex;
 }
 
 std::vector<SharedProgram*>& Entries() {
-  static std::vector<SharedProgram*>* entries = new std::vector<SharedProgram*>;
-  return *entries;
+  static std::vector<SharedProgram*> entries;
+  return entries;
 }
 
 }  // namespace
