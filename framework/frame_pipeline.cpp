@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/fx_base.h"
-#include "framework/gpu/host_scissor.h"
+#include "framework/gpu/frame_state_guard.h"
 #include "framework/gpu/texture_units.h"
 #include "framework/passes/mask_smoothing.h"
 #include "framework/gpu/target_clear.h"
@@ -128,6 +128,7 @@ void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
 }
 
 FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
+  gpu::FrameStateGuard hostState;
   const FFGLTextureStruct* first = ffglqs::FirstInput(hostFrame);
   if (!first) return FF_FAIL;
   const FFGLTextureStruct& input = *first;
@@ -137,8 +138,6 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   frame.hostInput = input.Handle;
   frame.allocatedWidth = int(input.HardwareWidth);
   frame.allocatedHeight = int(input.HardwareHeight);
-  // From the first clear of a field target on, until the host's framebuffer is drawn.
-  gpu::HostScissor scissor;
 
   FrameClock& clock = effect_.GetFrameClock();
   const FFGLViewportStruct& lastViewport = effect_.GetViewport();
@@ -181,11 +180,11 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   ReadDebrisParameters(frame);
   const gpu::RenderTarget* offscreen = nullptr;
   const MainDestination destination = ChooseMainDestination(frame, &offscreen);
-  if (!offscreen) scissor.Restore();
+  if (!offscreen) hostState.RestoreScissor();
   RunMainStage(frame, offscreen);
   BeginStage(Stage::kBlit);
   RestoreHostViewport(frame);
-  scissor.Restore();
+  hostState.RestoreScissor();
   RunBlitStage(destination);
   BeginStage(Stage::kDebris);
   RunDebrisStage(frame, destination);

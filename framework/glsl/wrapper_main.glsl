@@ -39,4 +39,10 @@ void main() {
     fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
   }
 #endif
+#ifndef FX_RAW_OUTPUT
+  // The host composites premultiplied colour: whatever the steps above did, the output
+  // keeps colour within 0..alpha. (Test programs that read values define FX_RAW_OUTPUT.)
+  fragColor.a = clamp(fragColor.a, 0.0, 1.0);
+  fragColor.rgb = clamp(fragColor.rgb, vec3(0.0), vec3(fragColor.a));
+#endif
 }

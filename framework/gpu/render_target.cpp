@@ -6,6 +6,11 @@ namespace vyr::gpu {
 
 bool RenderTarget::Create(uint32_t width, uint32_t height, GLenum internalFormat) {
   if (framebuffer_ != 0) return false;
+  // Sizes GL would answer with an error (a host's degenerate viewport leads here) fail
+  // without a GL call.
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (width == 0 || height == 0 || width > uint32_t(largest) || height > uint32_t(largest)) return false;
   width_ = width;
   height_ = height;
   format_ = internalFormat;

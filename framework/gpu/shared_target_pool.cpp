@@ -7,10 +7,11 @@ namespace vyr::gpu {
 
 namespace {
 
-// Created on first use and never freed, so no static destructor runs after GL is gone.
+// Created on first use. Its destructor frees only the list's memory (no GL call): the host
+// removes every instance, and so every entry, before it unloads the plugin.
 std::vector<SharedTarget*>& Entries() {
-  static std::vector<SharedTarget*>* entries = new std::vector<SharedTarget*>;
-  return *entries;
+  static std::vector<SharedTarget*> entries;
+  return entries;
 }
 
 bool Matches(const SharedTarget* entry, platform::GLContextHandle context, uint32_t width, uint32_t height) {

@@ -20,6 +20,7 @@ void RevealPass::Run(const ffglex::FFGLScreenQuad& quad, const gpu::PingPongPair
     shader_.Set("thr", uniforms.thr);
     shader_.Set("decay", uniforms.decay);
     shader_.Set("warm", std::min(stabilised.Warm(), reveal.Warm()));
+    shader_.Set("ditherSeed", int(ditherSeed_++ & 0x7fffffffu));
     pass.Draw(quad);
   }
   reveal.FlipAndStep();

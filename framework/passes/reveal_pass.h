@@ -21,10 +21,19 @@ class RevealPass : public FirstUsePassUnit {
 
   // Compiles kRevealFS unless it is ready or has failed since the last Clean(); true when ready.
   bool Init();
+  void Clean() {
+    FirstUsePassUnit::Clean();
+    ditherSeed_ = 0;
+  }
+  // The seed of the trail's dithered rounding in the next Run(); a new one every run.
+  unsigned DitherSeed() const { return ditherSeed_; }
   // Newest stabilised member on unit 0, the other one on unit 1, reveal.Current() on unit 2;
   // draws reveal.Next(), warm only when both pairs are warm; flips and steps the reveal pair.
   void Run(const ffglex::FFGLScreenQuad& quad, const gpu::PingPongPair& stabilised, gpu::PingPongPair& reveal,
            const Uniforms& uniforms);
+
+ private:
+  unsigned ditherSeed_ = 0;
 };
 
 }  // namespace vyr::passes

@@ -98,7 +98,7 @@ int RunRender(const std::vector<std::string>& args) {
       if (!error.empty()) return Fail(kExitInput, error);
       break;
     }
-    const double along = frames > 1 ? static_cast<double>(frame) / (frames - 1) : 0.0;
+    const double along = RampProgress(frame, frames);
     if (const int code = session.SetParameters(ParameterValuesAt(session.parameters(), automations, along, timeline.BarAt(frame)), &error))
       return Fail(code, error);
     if (const int code = session.ProcessFrame(frame, clock, inputFrame, &output, &error)) return Fail(code, error);

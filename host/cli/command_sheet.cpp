@@ -99,7 +99,7 @@ int RunSheet(const std::vector<std::string>& args) {
     if (!source) return Fail(sourceCode, error);
     auto valuesAt = [&](int frame) {
       std::vector<float> values = ParameterValuesAt(session.parameters(), automations,
-                                                    static_cast<double>(frame) / (framesPerRun - 1), timeline.BarAt(frame));
+                                                    RampProgress(frame, framesPerRun), timeline.BarAt(frame));
       if (swept) values[swept->index] = sweepValues[static_cast<size_t>(run)];
       return values;
     };

@@ -10,6 +10,7 @@ int RunInfo(const std::vector<std::string>& args);
 int RunRender(const std::vector<std::string>& args);
 int RunSheet(const std::vector<std::string>& args);
 int RunBench(const std::vector<std::string>& args);
+int RunSoak(const std::vector<std::string>& args);
 
 // The help text (usage, commands, options, exit codes).
 const char* UsageText();

@@ -21,6 +21,8 @@ commands:
   render   renders frames through the plugin to PNG frames and/or a video
   sheet    a labelled contact sheet PNG: frames over time, or a sweep of one parameter
   bench    ms/frame of the plugin and of a plain copy pass at one size, and their ratio
+  soak     a long seeded random run: instances, sizes, parameters and host clocks that
+           jump, every call checked; exit 9 on any finding (replay with the same seed)
   help     this text
 
 options of every command:
@@ -59,6 +61,9 @@ bench:
   runs with default parameters, and again with --set/--ramp/--per-bar when given
   --stages            also the GPU ms of each of the plugin's eight stages (its pass
                       timer, FX_PASS_TIMES); frames and warm-up round up to 30s
+soak (only --plugin of the options above):
+  --frames N (1000)  --seed S (1)  --instances N  at most N live instances (4)
+  --max-side PX       no side above PX (4096; 4K frames only when it allows)
 
 While driving, the host checks the GL state after every call, GL errors, the host
 framebuffer and viewport, and that the output is premultiplied and finite; each kind of
@@ -96,5 +101,6 @@ int main(int argc, char** argv) {
   if (command == "render") return RunRender(args);
   if (command == "sheet") return RunSheet(args);
   if (command == "bench") return RunBench(args);
-  return Fail(kExitUsage, "unknown command \"" + command + "\" (info, render, sheet, bench, help)");
+  if (command == "soak") return RunSoak(args);
+  return Fail(kExitUsage, "unknown command \"" + command + "\" (info, render, sheet, bench, soak, help)");
 }

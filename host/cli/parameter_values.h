@@ -34,7 +34,13 @@ bool ParseAutomation(const std::vector<ParameterInfo>& table, Automation::Kind k
                      Automation* automation, std::string* error);
 
 // Values of every parameter for one frame: defaults, then each automation in order.
-// `progress` runs 0..1 over the rendered frames; `bar` is the host's whole bars elapsed.
+// Where frame `frame` of `frames` lies along a ramp, 0..1; 0 for a single frame.
+inline double RampProgress(int frame, int frames) {
+  return frames > 1 ? static_cast<double>(frame) / (frames - 1) : 0.0;
+}
+
+// `progress` runs 0..1 over the rendered frames (RampProgress); `bar` is the host's whole
+// bars elapsed.
 std::vector<float> ParameterValuesAt(const std::vector<ParameterInfo>& table, const std::vector<Automation>& automations,
                                      double progress, long bar);
 

@@ -78,9 +78,15 @@ bool VideoReader::ReadFrame(std::vector<uint8_t>* rgba) {
 
 bool VideoReader::Close(std::string* error) {
   const int status = ffmpeg_.Finish();
-  // Stopping before the end closes the pipe under ffmpeg; only a decode with no frame fails.
+  // Stopping before the end closes the pipe under ffmpeg, which then fails: only an ffmpeg
+  // that ended the stream by itself tells with its status whether the decode went well.
   if (framesRead_ == 0) {
     *error = path_ + ": ffmpeg could not decode a frame" + (status ? " (exit " + std::to_string(status) + ")" : "");
+    return false;
+  }
+  if (ended_ && status != 0) {
+    *error = path_ + ": ffmpeg failed after " + std::to_string(framesRead_) + " frames (exit " +
+             std::to_string(status) + ")";
     return false;
   }
   return true;

@@ -1,7 +1,5 @@
 // The binary's only two exports. Compiled into each plugin binary itself (not into the kit
 // library), so that hiding every library symbol at link time leaves exactly these visible.
-#include <new>
-
 #include "kit/FFGL.h"
 #include "kit/FFGLDispatcher.h"
 #include "kit/FFGLLog.h"
@@ -10,9 +8,9 @@
 FFGL_EXPORT FFMixed FFGL_CALL plugMain(uint32_t functionCode, FFMixed inputValue, FFInstanceID instanceID) {
   try {
     return ffgl::ProcessDispatcher().Call(functionCode, inputValue, instanceID);
-  } catch (const std::bad_alloc&) {
-    // Out of memory while constructing: the host gets the failure code, not an unwind
-    // through its own frames.
+  } catch (...) {
+    // Out of memory, or any other throw below: the host gets the failure code, never an
+    // unwind through its own frames.
     return ffgl::MixedNumber(FF_FAIL);
   }
 }

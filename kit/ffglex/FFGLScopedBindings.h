@@ -1,7 +1,7 @@
 #pragma once
-// Scoped GL bindings: each binds in its constructor and puts back the host's default
-// (or the remembered binding) when it leaves scope, so an early return cannot leak state.
-// EndScope() restores early; the destructor then does nothing.
+// Scoped GL bindings: each binds in its constructor and puts back what was bound before
+// when it leaves scope, so an early return cannot leak state and nested scopes unwind in
+// order. EndScope() restores early; the destructor then does nothing.
 #include <GL/glew.h>
 
 namespace ffglex {
@@ -32,10 +32,13 @@ class ScopedFBOBinding {
   bool ended_ = false;
 };
 
-// Makes a program current; restores program 0.
+// Makes a program current; restores the program that was current.
 class ScopedShaderBinding {
  public:
-  explicit ScopedShaderBinding(GLuint program) { glUseProgram(program); }
+  explicit ScopedShaderBinding(GLuint program) {
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous_);
+    glUseProgram(program);
+  }
   ~ScopedShaderBinding() { EndScope(); }
   ScopedShaderBinding(const ScopedShaderBinding&) = delete;
   ScopedShaderBinding& operator=(const ScopedShaderBinding&) = delete;
@@ -43,17 +46,21 @@ class ScopedShaderBinding {
   void EndScope() {
     if (ended_) return;
     ended_ = true;
-    glUseProgram(0);
+    glUseProgram(GLuint(previous_));
   }
 
  private:
+  GLint previous_ = 0;
   bool ended_ = false;
 };
 
-// Selects texture unit `unit` (0, 1, ...); restores unit 0.
+// Selects texture unit `unit` (0, 1, ...); restores the unit that was selected.
 class ScopedSamplerActivation {
  public:
-  explicit ScopedSamplerActivation(GLuint unit) { glActiveTexture(GL_TEXTURE0 + unit); }
+  explicit ScopedSamplerActivation(GLuint unit) {
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &previous_);
+    glActiveTexture(GL_TEXTURE0 + unit);
+  }
   ~ScopedSamplerActivation() { EndScope(); }
   ScopedSamplerActivation(const ScopedSamplerActivation&) = delete;
   ScopedSamplerActivation& operator=(const ScopedSamplerActivation&) = delete;
@@ -61,19 +68,21 @@ class ScopedSamplerActivation {
   void EndScope() {
     if (ended_) return;
     ended_ = true;
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(GLenum(previous_));
   }
 
  private:
+  GLint previous_ = GL_TEXTURE0;
   bool ended_ = false;
 };
 
-// Binds a 2D texture on the selected unit; restores texture 0 on that same unit, even
-// when another unit has been selected in the meantime.
+// Binds a 2D texture on the selected unit; restores the texture that was bound on that same
+// unit, even when another unit has been selected in the meantime.
 class Scoped2DTextureBinding {
  public:
   explicit Scoped2DTextureBinding(GLuint texture) {
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit_);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_);
     glBindTexture(GL_TEXTURE_2D, texture);
   }
   ~Scoped2DTextureBinding() { EndScope(); }
@@ -86,19 +95,23 @@ class Scoped2DTextureBinding {
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     if (active != unit_) glActiveTexture(GLenum(unit_));
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous_));
     if (active != unit_) glActiveTexture(GLenum(active));
   }
 
  private:
   GLint unit_ = GL_TEXTURE0;
+  GLint previous_ = 0;
   bool ended_ = false;
 };
 
-// Binds a vertex array; restores vertex array 0.
+// Binds a vertex array; restores the vertex array that was bound.
 class ScopedVAOBinding {
  public:
-  explicit ScopedVAOBinding(GLuint vertexArray) { glBindVertexArray(vertexArray); }
+  explicit ScopedVAOBinding(GLuint vertexArray) {
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous_);
+    glBindVertexArray(vertexArray);
+  }
   ~ScopedVAOBinding() { EndScope(); }
   ScopedVAOBinding(const ScopedVAOBinding&) = delete;
   ScopedVAOBinding& operator=(const ScopedVAOBinding&) = delete;
@@ -106,10 +119,11 @@ class ScopedVAOBinding {
   void EndScope() {
     if (ended_) return;
     ended_ = true;
-    glBindVertexArray(0);
+    glBindVertexArray(GLuint(previous_));
   }
 
  private:
+  GLint previous_ = 0;
   bool ended_ = false;
 };
 

@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/gpu/program_sharing_table.h"
+#include "kit/ffglex/FFGLProgramSharingTable.h"
 #include "platform/platform.h"
 
 namespace ffglex {
-
-using vyr::gpu::ProgramSharingTable;
 
 bool FFGLShader::Compile(const std::string& vertexShader, const std::string& fragmentShader) {
   return Compile(vertexShader, std::string(), fragmentShader, {});
@@ -23,7 +21,7 @@ bool FFGLShader::Compile(const std::string& vertexShader, const std::string& geo
   std::string lookupText =
       ProgramSharingTable::LookupText(vertexShader, geometryShader, fragmentShader, transformFeedbackVaryings);
   vyr::platform::GLContextHandle context = vyr::platform::CurrentGLContext();
-  if (vyr::gpu::SharedProgram* hit = ProgramSharingTable::Acquire(context, lookupText)) {
+  if (SharedProgram* hit = ProgramSharingTable::Acquire(context, lookupText)) {
     shared_ = hit;
     program_ = ProgramSharingTable::ProgramOf(hit);
     uniformLocations_.clear();

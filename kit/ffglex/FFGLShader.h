@@ -11,11 +11,9 @@
 
 #include "kit/ffglex/FFGLShaderLog.h"
 
-namespace vyr::gpu {
-struct SharedProgram;
-}
-
 namespace ffglex {
+
+struct SharedProgram;  // an entry of the program sharing table
 
 class FFGLShader {
  public:
@@ -61,7 +59,7 @@ class FFGLShader {
   void ReportError(GLenum stage, const std::string& log);
 
   GLuint program_ = 0;
-  vyr::gpu::SharedProgram* shared_ = nullptr;
+  ffglex::SharedProgram* shared_ = nullptr;
   std::vector<GLuint> shaders_;
   std::unordered_map<std::string, GLint> uniformLocations_;
   SourceLineNamer fragmentLines_;

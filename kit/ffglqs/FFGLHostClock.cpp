@@ -15,7 +15,11 @@ constexpr float kLargestDemoStep = 0.25f;
 void HostUniformClock::Update(bool demoClock, double hostSeconds, int64_t wallNowNanoseconds) {
   ++frame_;
   float t;
-  if (demoClock) {
+  if (demoClock && !std::isfinite(hostSeconds)) {
+    // No usable host time is a gap like the others: the clock stands still for a frame.
+    t = previousTime_;
+    deltaTime_ = 0.0f;
+  } else if (demoClock) {
     t = float(std::fmod(hostSeconds, kDemoClockPeriod));  // keeps the sign, like C fmod
     const float d = t - previousTime_;
     // A jump back (wrap, seek) or NaN gives no step; a jump ahead at most a quarter second.

@@ -1,5 +1,6 @@
 #include "kit/ffglqs/FFGLParams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,7 +19,12 @@ ParamOption::ParamOption(std::string name, std::vector<std::string> labels, unsi
 void ParamOption::SetValue(float value) {
   // Written as "not inside" so that NaN lands on 0 too.
   const bool validIndex = value >= 0.0f && value < float(labels_.size());
-  Param::SetValue(validIndex ? std::floor(value) : 0.0f);
+  if (!validIndex) {
+    Param::SetValue(0.0f);
+    return;
+  }
+  // Every consumer rounds to the nearest index; 2.6 of three labels is still the last.
+  Param::SetValue(std::min(std::round(value), float(labels_.size() - 1)));
 }
 
 RangeStruct ParamOption::GetRange() const {

@@ -60,9 +60,8 @@ class ParamRange : public Param {
   RangeStruct range_;
 };
 
-// A drop-down of labels. Element i has value i; the stored value is the chosen index, and
-// anything that is not a valid index (at or above the label count, negative, not a number)
-// stores 0.
+// A drop-down of labels. Element i has value i; the stored value is the nearest index, and
+// anything outside the labels (at or above the label count, negative, not a number) stores 0.
 class ParamOption : public Param {
  public:
   ParamOption(std::string name, std::vector<std::string> labels, unsigned defaultIndex = 0);

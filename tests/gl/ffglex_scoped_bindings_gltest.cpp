@@ -75,6 +75,39 @@ TEST_F(ScopedBindingsGLTest, ProgramUnitTextureAndVertexArrayReturnToDefaults) {
   EXPECT_NO_GL_ERROR("scopes");
 }
 
+TEST_F(ScopedBindingsGLTest, ProgramUnitTextureAndVertexArrayRestoreWhatWasBound) {
+  ffglex::FFGLShader outer, inner;
+  const char* vertex = "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+  ASSERT_TRUE(outer.Compile(vertex, "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"));
+  ASSERT_TRUE(inner.Compile(vertex, "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(0.5); }\n"));
+  GLuint vaos[2] = {};
+  glGenVertexArrays(2, vaos);
+  glUseProgram(outer.GetGLID());
+  glBindVertexArray(vaos[0]);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, b_.Texture());
+  glActiveTexture(GL_TEXTURE5);
+  {
+    ffglex::ScopedShaderBinding program(inner.GetGLID());
+    ffglex::ScopedVAOBinding vertexArray(vaos[1]);
+    ffglex::ScopedSamplerActivation unit(3);
+    ffglex::Scoped2DTextureBinding texture(a_.Texture());
+  }
+  EXPECT_EQ(Get(GL_CURRENT_PROGRAM), GLint(outer.GetGLID()));
+  EXPECT_EQ(Get(GL_VERTEX_ARRAY_BINDING), GLint(vaos[0]));
+  EXPECT_EQ(Get(GL_ACTIVE_TEXTURE), GL_TEXTURE5);
+  glActiveTexture(GL_TEXTURE3);
+  EXPECT_EQ(Get(GL_TEXTURE_BINDING_2D), GLint(b_.Texture()));
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glDeleteVertexArrays(2, vaos);
+  outer.FreeGLResources();
+  inner.FreeGLResources();
+  EXPECT_NO_GL_ERROR("nested scopes");
+}
+
 TEST_F(ScopedBindingsGLTest, TextureIsUnboundOnItsOwnUnitWhenAnotherIsSelected) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, b_.Texture());

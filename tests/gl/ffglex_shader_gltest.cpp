@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/gpu/program_sharing_table.h"
+#include "kit/ffglex/FFGLProgramSharingTable.h"
 #include "kit/ffglex/FFGLShader.h"
 #include "tests/gl/gpu_test_support.h"
 #include "tests/support/gl_test.h"
@@ -11,7 +11,7 @@
 namespace vyr::test {
 namespace {
 
-using gpu::ProgramSharingTable;
+using ffglex::ProgramSharingTable;
 
 const char* const kVS = R"(#version 410 core
 layout(location = 0) in vec4 vPosition;

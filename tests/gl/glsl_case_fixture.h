@@ -41,7 +41,19 @@ class GlslProgramGLTest : public GLTest {
  protected:
   // The whole width x height target; an empty image and a failure when it does not compile.
   FloatImage DrawMain(const std::string& look, const compose::ComposeFeatures& features, int width, int height) {
-    if (!runner.Build(MainProgramSource(look, features, LumiveilParameterNames()))) {
+    return DrawSource(MainProgramSource(look, features, LumiveilParameterNames()), width, height);
+  }
+  // The same for looks that write values rather than a picture: the main program's final
+  // premultiplied clamp is compiled out, so colour may exceed alpha.
+  FloatImage DrawRaw(const std::string& look, const compose::ComposeFeatures& features, int width, int height) {
+    std::string source = MainProgramSource(look, features, LumiveilParameterNames());
+    source.insert(source.find('\n') + 1, "#define FX_RAW_OUTPUT\n");
+    return DrawSource(source, width, height);
+  }
+
+ private:
+  FloatImage DrawSource(const std::string& source, int width, int height) {
+    if (!runner.Build(source)) {
       ADD_FAILURE() << "the program does not compile (the driver log is above)";
       return FloatImage(width, height);
     }
@@ -50,6 +62,7 @@ class GlslProgramGLTest : public GLTest {
     return image;
   }
 
+ protected:
   GlslRunner runner;
 };
 
@@ -76,7 +89,7 @@ class GlslCaseGLTest : public GlslProgramGLTest {
                        body + "\n}\n";
     compose::ComposeFeatures features;
     features.relief = true;
-    FloatImage image = DrawMain(look, features, static_cast<int>(cases.size()), 1);
+    FloatImage image = DrawRaw(look, features, static_cast<int>(cases.size()), 1);
     std::vector<Rgba> out(cases.size());
     for (size_t i = 0; i < cases.size(); ++i) out[i] = image.At(static_cast<int>(i), 0);
     return out;

@@ -240,9 +240,11 @@ TEST_F(GlslLumiveilMainGLTest, StarsLieInTheSkyAboveTheirThreshold) {
   runner.SetFloat("time", 0);
   // The hash of each pixel's star cell as the GPU computes it, so hash rounding (checked by
   // the hash test) cannot blur the threshold here.
-  const FloatImage cells = Draw(width, height,
-                                "void main() { vec2 P = toP(i_uv / maxUV);\n"
-                                "  fragColor = vec4(hash32(floor(P / (2.0 * PX()))), 0.0); }\n");
+  compose::ComposeFeatures features;
+  features.relief = true;
+  const FloatImage cells = DrawRaw("void main() { vec2 P = toP(i_uv / maxUV);\n"
+                                   "  fragColor = vec4(hash32(floor(P / (2.0 * PX()))), 0.0); }\n",
+                                   features, width, height);
   int counted[2] = {0, 0};
   for (int s = 0; s < 2; ++s) {
     runner.SetFloat("Stars", float(s));

@@ -1,6 +1,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "framework/gpu/field_grid.h"
 #include "framework/gpu/field_targets.h"
 #include "framework/gpu/ping_pong_pair.h"
@@ -75,14 +78,17 @@ TEST_P(RenderTargetGLTest, CreatesALinearClampedTextureWithItsFramebuffer) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, RenderTargetGLTest, ::testing::Values(GL_RGBA8, GL_RGBA16F, GL_RGBA32F));
 
-TEST_F(RenderTargetGLTest, ImpossibleSizeLeavesTheTargetEmpty) {
+TEST_F(RenderTargetGLTest, ImpossibleSizeLeavesTheTargetEmptyWithoutAGLError) {
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  RenderTarget target;
-  EXPECT_FALSE(target.Create(uint32_t(maxSize) + 1, 4, GL_RGBA16F));
-  EXPECT_FALSE(target.Exists());
-  EXPECT_EQ(target.Texture(), 0u);
-  DrainGLErrors();  // the refused allocation is expected to raise GL_INVALID_VALUE
+  const uint32_t tooLarge = uint32_t(maxSize) + 1;
+  for (auto [width, height] : {std::pair<uint32_t, uint32_t>{tooLarge, 4}, {4, tooLarge}, {0, 4}, {4, 0}}) {
+    RenderTarget target;
+    EXPECT_FALSE(target.Create(width, height, GL_RGBA16F)) << width << " x " << height;
+    EXPECT_FALSE(target.Exists());
+    EXPECT_EQ(target.Texture(), 0u);
+    EXPECT_NO_GL_ERROR("refusing " + std::to_string(width) + " x " + std::to_string(height));
+  }
 }
 
 class PingPongPairGLTest : public GLTest {};

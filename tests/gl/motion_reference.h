@@ -3,6 +3,7 @@
 // with GL_LINEAR / clamp-to-edge sampling that the field-pass references share.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace vyr::test {
@@ -98,7 +99,17 @@ struct RevealUniforms {
   float thr = 0.074f;
   float decay = 0.92f;
   float warm = 1;
+  uint32_t ditherSeed = 0;
 };
+
+// The reveal's dither for the pixel (x, y) (GL rows), as the shader computes it.
+inline float RevealDither(uint32_t x, uint32_t y, uint32_t seed) {
+  uint32_t h = x * 1973u + y * 9277u + seed * 26699u;
+  h = (h ^ (h >> 16)) * 0x7feb352du;
+  h = (h ^ (h >> 15)) * 0x846ca68bu;
+  h ^= h >> 16;
+  return float(h >> 8) / 16777216.0f;
+}
 
 // One motion reveal step on stabilised frames of one size; `hist` is the reveal pair's
 // current member. The result is what the 8-bit target holds afterwards.
@@ -120,7 +131,7 @@ inline CpuImage RevealStep(const CpuImage& cur, const CpuImage& prev, const CpuI
       float raw = SmoothStep(2.5f, 5.0f, n) * u.warm;
       float hb = 0.5f * hist.Sample(s, t).r + 0.125f * (hist.Sample(s + 2 * ex, t).r + hist.Sample(s - 2 * ex, t).r +
                                                         hist.Sample(s, t + 2 * ey).r + hist.Sample(s, t - 2 * ey).r);
-      float trail = std::floor(hb * u.decay * 255.0f) / 255.0f;
+      float trail = std::floor(hb * u.decay * 255.0f + RevealDither(uint32_t(x), uint32_t(y), u.ditherSeed)) / 255.0f;
       out.Put(x, y, {StoreUnorm8(std::max(raw, trail)), StoreUnorm8(raw), 0, 1});
     }
   }

@@ -31,6 +31,7 @@ class RevealPassGLTest : public PassUnitGLTest<passes::RevealPass> {
     CpuImage cur = Read(stabilised.Current()), prev = Read(stabilised.targets[stabilised.current ^ 1]);
     CpuImage hist = Read(reveal.Current());
     float warm = std::min(stabilised.Warm(), reveal.Warm());
+    const uint32_t seed = pass_.DitherSeed();
     passes::RevealPass::Uniforms u;
     u.texel[0] = 1.0f / float(cur.width);
     u.texel[1] = 1.0f / float(cur.height);
@@ -38,7 +39,7 @@ class RevealPassGLTest : public PassUnitGLTest<passes::RevealPass> {
     u.decay = decay;
     pass_.Run(quad_, stabilised, reveal, u);
     EXPECT_NO_GL_ERROR("reveal pass");
-    return RevealStep(cur, prev, hist, RevealUniforms{thr, decay, warm});
+    return RevealStep(cur, prev, hist, RevealUniforms{thr, decay, warm, seed});
   }
 };
 
@@ -113,10 +114,14 @@ TEST_F(RevealPassGLTest, TrailDecaysAndBlursLikeTheReferenceOverFrames) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) EXPECT_EQ(out.At(x, y).g, 0.0f) << "still input, no raw motion";
   }
-  // Beyond the blur's reach (two texels a frame) a uniform trail only decays, a floor each step.
-  float level = 255.0f;
-  for (int frame = 0; frame < 6; ++frame) level = std::floor(level * decay);
-  EXPECT_EQ(std::lround(Read(reveal.Current()).At(22, 8).r * 255.0f), std::lround(level));
+  // Beyond the blur's reach (two texels a frame) a uniform trail only decays, by the exact
+  // factor on average over its pixels.
+  const CpuImage out = Read(reveal.Current());
+  double sum = 0.0;
+  int count = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 18; x < kW; ++x, ++count) sum += out.At(x, y).r;
+  EXPECT_NEAR(sum / count, std::pow(decay, 6.0f), 1.0 / 255.0);
 }
 
 TEST_F(RevealPassGLTest, TrailFadesToNothingEvenAtTheSlowestDecay) {
@@ -127,7 +132,7 @@ TEST_F(RevealPassGLTest, TrailFadesToNothingEvenAtTheSlowestDecay) {
   const float decay = passes::MotionDecay(0.99f, 1.0f / 60.0f);
   int frames = 0;
   float highest = 1.0f;
-  for (; frames < 400 && highest > 0.0f; ++frames) {
+  for (; frames < 4000 && highest > 0.0f; ++frames) {
     Step(stabilised, reveal, 0.074f, decay);
     CpuImage out = Read(reveal.Current());
     highest = 0.0f;
@@ -135,9 +140,30 @@ TEST_F(RevealPassGLTest, TrailFadesToNothingEvenAtTheSlowestDecay) {
       for (int x = 0; x < kW; ++x) highest = std::max(highest, out.At(x, y).r);
   }
   EXPECT_EQ(highest, 0.0f) << highest * 255.0f;
-  // 0.99 per frame takes about 100 frames per factor e; the last 0.4 go one step per frame.
-  EXPECT_GT(frames, 150);
-  EXPECT_LT(frames, 300);
+  // 0.99 per frame takes about 100 frames per factor e, so 255 falls below one step after
+  // about 550; the last steps fall to 0 at random, within a few hundred frames more.
+  EXPECT_GT(frames, 500);
+}
+
+TEST_F(RevealPassGLTest, TrailFadeTimeFollowsTheExactDecayAtEveryFrameRate) {
+  // "Motion_Decay" 0.99 is a factor 0.99 per 1/60 s: a full trail falls to a tenth in
+  // ln(0.1) / (60 ln(0.99)) = 3.8 s whatever the frame rate.
+  const double exactSeconds = std::log(0.1) / (60.0 * std::log(0.99));
+  for (int fps : {30, 60, 144, 240}) {
+    PingPongPair& stabilised = Stabilised(Constant(kW, kH, kStill), Constant(kW, kH, kStill));
+    PingPongPair& reveal = Pair(Constant(kW, kH, {1, 0, 0, 1}), GL_RGBA8);
+    reveal.warmUp = 0;
+    const float decay = passes::MotionDecay(0.99f, 1.0f / float(fps));
+    int frames = 0;
+    for (double mean = 1.0; mean > 0.1 && frames < 4 * fps * 10; ++frames) {
+      Step(stabilised, reveal, 0.074f, decay);
+      const CpuImage out = Read(reveal.Current());
+      mean = 0.0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) mean += out.At(x, y).r / float(kW * kH);
+    }
+    EXPECT_NEAR(frames / double(fps), exactSeconds, 0.2 * exactSeconds) << fps << " frames per second";
+  }
 }
 
 struct WarmCase {
@@ -154,11 +180,17 @@ TEST_F(RevealPassGLTest, RawMotionNeedsBothPairsWarm) {
     stabilised.warmUp = c.stabiliserWarmUp;
     PingPongPair& reveal = Pair(Constant(kW, kH, {0.5f, 0, 0, 1}), GL_RGBA8);
     reveal.warmUp = c.revealWarmUp;
-    Step(stabilised, reveal, 0.074f, 0.92f);
+    const CpuImage expected = Step(stabilised, reveal, 0.074f, 0.92f);
     Texel t = Read(reveal.Current()).At(10, 10);
     EXPECT_EQ(t.g, c.warm ? 1.0f : 0.0f) << "warm-ups " << c.stabiliserWarmUp << ", " << c.revealWarmUp;
-    // A cold pass still fades the old trail.
-    EXPECT_EQ(std::lround(t.r * 255.0f), c.warm ? 255 : 117) << "floor(128 x 0.92) when cold";
+    // A cold pass still fades the old trail: 128 x 0.92 = 117.8 rounds to 117 or 118.
+    const long level = std::lround(t.r * 255.0f);
+    if (c.warm) {
+      EXPECT_EQ(level, 255);
+    } else {
+      EXPECT_TRUE(level == 117 || level == 118) << level;
+      EXPECT_EQ(level, std::lround(expected.At(10, 10).r * 255.0f));
+    }
     EXPECT_EQ(reveal.warmUp, std::max(c.revealWarmUp - 1, 0)) << "the reveal pair steps its warm-up";
     EXPECT_EQ(stabilised.warmUp, c.stabiliserWarmUp) << "the stabilised pair is only read";
   }

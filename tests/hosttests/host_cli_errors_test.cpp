@@ -155,6 +155,23 @@ TEST_F(HostCliErrorsTest, MissingFfmpegWhenVideoIsAskedFor) {
   EXPECT_EQ(pngOnly.exitCode, kExitOk) << pngOnly.err;
 }
 
+TEST_F(HostCliErrorsTest, VideoDecoderThatFailsAfterSomeFramesIsAnInputError) {
+  // Stand-ins for the ffmpeg tools: an 8x8 video whose decoder writes three frames and
+  // then exits with an error, as with a file cut short.
+  const std::string tools = scratch_ + "/tools";
+  std::filesystem::create_directories(tools);
+  WriteText("tools/ffprobe", "#!/bin/sh\necho 8x8\n");
+  WriteText("tools/ffmpeg", "#!/bin/sh\nhead -c 768 /dev/zero\nexit 1\n");
+  for (const char* tool : {"ffprobe", "ffmpeg"})
+    std::filesystem::permissions(tools + "/" + tool, std::filesystem::perms::owner_all);
+  WriteText("clip.mp4", "whatever");
+  const CliResult result = RunHost({"render", "--plugin", VYRTESTEFFECT_PATH, "--input", scratch_ + "/clip.mp4", "--png",
+                                    scratch_ + "/out"},
+                                   {{"PATH", tools + ":/usr/bin:/bin"}});
+  EXPECT_EQ(result.exitCode, kExitInput) << result.err;
+  EXPECT_NE(result.err.find("clip.mp4: ffmpeg failed after 3 frames (exit 1)"), std::string::npos) << result.err;
+}
+
 TEST_F(HostCliErrorsTest, UnwritableOutput) {
   WriteText("file", "x");
   const CliResult result = RunHost({"render", "--plugin", VYRTESTEFFECT_PATH, "--png", scratch_ + "/file/frames", "--frames", "1"});

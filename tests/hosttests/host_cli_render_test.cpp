@@ -193,6 +193,20 @@ TEST_F(HostCliRenderTest, SheetStripAndSweepAreLaidOutPerCell) {
   EXPECT_GT(cellSum(1, 0), 0);
 }
 
+TEST_F(HostCliRenderTest, SweepAtTheFirstFrameTakesTheStartOfARamp) {
+  // One frame per run: the ramp stands at its start, Gain 0, so every cell is black.
+  const std::string sweep = scratch_ + "/first.png";
+  const CliResult run = RunHost({"sheet", "--plugin", VYRTESTEFFECT_PATH, "--out", sweep, "--sweep", "Show", "--values",
+                                 "0", "--at-frame", "0", "--ramp", "Gain=0:2", "--cell-size", "40x30", "--strict"});
+  ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+  const Image sheet = Load(sweep);
+  const int top = sheet.height - (30 + 7 + 6 + 8);
+  long sum = 0;
+  for (int y = top; y < top + 30; ++y)
+    for (int x = 8; x < 48; ++x) sum += sheet.rgba[(static_cast<size_t>(y) * sheet.width + x) * 4 + 1];
+  EXPECT_EQ(sum, 0);
+}
+
 TEST_F(HostCliRenderTest, BenchPrintsBothRunsAndTheirRatios) {
   const CliResult result = RunHost({"bench", "--plugin", VYRTESTEFFECT_PATH, "--size", "64x36", "--frames", "2", "--warmup",
                                     "1", "--set", "Gain=0.5"});

@@ -220,5 +220,49 @@ TEST_F(PipelineLifecycleGLTest, UnusualHostStateIsKeptAndOnlyClipsTheHostFramebu
   }
 }
 
+
+TEST_F(PipelineLifecycleGLTest, HostSamplerObjectsChangeNoFrameAndStayBound) {
+  // Nearest filtering and repeat wrapping on every unit: either would change the passes
+  // that read fields at another size or at the edges.
+  GLuint sampler = 0;
+  glGenSamplers(1, &sampler);
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  for (float renderScale : {0.0f, 2.0f}) {
+    SCOPED_TRACE(renderScale == 0.0f ? "straight into the host framebuffer" : "scaled, then blitted");
+    FFInstanceID plain = Instantiate();
+    Set(plain, "Render_Scale", renderScale);
+    const std::vector<Picture> expected = Frames(plain, 0, 3);
+    Deinstantiate(plain);
+
+    FFInstanceID sampled = Instantiate();
+    Set(sampled, "Render_Scale", renderScale);
+    for (int f = 0; f < 3; ++f) {
+      ShowPerformer(FrameTime(f));
+      frame_.ClearOutput();
+      EXPECT_TRUE(driver_.SetTime(sampled, FrameTime(f)));
+      FFGLTextureStruct input = frame_.InputTexture();
+      BindHostOutput();
+      for (GLuint unit = 0; unit < 16; ++unit) glBindSampler(unit, sampler);
+      Checked("process", [&] { EXPECT_TRUE(driver_.ProcessFrame(sampled, {&input}, frame_.OutputFramebuffer())); });
+      for (GLuint unit = 0; unit < 16; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        GLint bound = 0;
+        glGetIntegerv(GL_SAMPLER_BINDING, &bound);
+        EXPECT_EQ(GLuint(bound), sampler) << "unit " << unit;
+        glBindSampler(unit, 0);
+      }
+      glActiveTexture(GL_TEXTURE0);
+      Picture got{kWidth, kHeight, {}};
+      frame_.ReadOutput(&got.rgba);
+      EXPECT_TRUE(got.rgba == expected[size_t(f)].rgba) << "frame " << f;
+    }
+    Deinstantiate(sampled);
+  }
+  glDeleteSamplers(1, &sampler);
+}
+
 }  // namespace
 }  // namespace vyr::test

@@ -347,5 +347,18 @@ TEST_F(PipelineLookGLTest, MotionRevealShowsTheEffectOnlyAroundMovingParts) {
   EXPECT_EQ(calmDiffer, 0) << "far from motion the input shows unchanged";
 }
 
+TEST_F(PipelineLookGLTest, StudioReliefOverAThinSkyKeepsColourWithinAlpha) {
+  // The relief's saturation step lifts colour above a partial alpha; Output() fails any
+  // pixel whose colour exceeds its alpha.
+  for (float bg : {0.3f, 0.0f}) {
+    SCOPED_TRACE(bg);
+    FFInstanceID instance = Instantiate();
+    Set(instance, "Studio_3D", 1.0f);
+    Set(instance, "Bg", bg);
+    Walk(instance, kWarmFrame + 1);
+    Deinstantiate(instance);
+  }
+}
+
 }  // namespace
 }  // namespace vyr::test

@@ -51,19 +51,27 @@ TEST(ClockHostUniforms, DemoClockFollowsTheHostTime) {
       {NAN, -3.25, -3.25f, 0.0f},                     // a negative host time keeps its sign
       {NAN, -4096.0 - 1.5, -1.5f, 0.0f},
       {10.0, 10.0, 10.0f, 0.0f},
-      {10.0, NAN, NAN, 0.0f},                         // no number: no step
+      {10.0, NAN, 10.0f, 0.0f},                       // no number: the clock stands still
+      {10.0, INFINITY, 10.0f, 0.0f},
+      {10.0, -INFINITY, 10.0f, 0.0f},
+      {NAN, NAN, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     HostUniformClock clock(kStart);
     if (!std::isnan(c.previousHost)) clock.Update(true, c.previousHost, 0);
     clock.Update(true, c.host, 0);
-    if (std::isnan(c.time)) {
-      EXPECT_TRUE(std::isnan(clock.Time())) << "host " << c.host;
-    } else {
-      EXPECT_NEAR(clock.Time(), c.time, 1e-3f) << "host " << c.host;  // float of a value near 4096
-    }
+    EXPECT_NEAR(clock.Time(), c.time, 1e-3f) << "host " << c.host;  // float of a value near 4096
     EXPECT_NEAR(clock.DeltaTime(), c.deltaTime, 1e-3f) << "host " << c.previousHost << " -> " << c.host;
   }
+}
+
+TEST(ClockHostUniforms, DemoClockResumesAfterAHostTimeThatIsNoNumber) {
+  HostUniformClock clock(kStart);
+  clock.Update(true, 10.0, 0);
+  clock.Update(true, NAN, 0);
+  clock.Update(true, 10.1, 0);
+  EXPECT_NEAR(clock.Time(), 10.1f, 1e-4f);
+  EXPECT_NEAR(clock.DeltaTime(), 0.1f, 1e-4f);
 }
 
 TEST(ClockHostUniforms, DemoClockWithoutHostTimeStandsStill) {

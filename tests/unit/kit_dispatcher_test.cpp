@@ -186,14 +186,15 @@ TEST_F(KitDispatcherTest, SetParameterAtTheCountFailsAndChangesNothing) {
   EXPECT_EQ(instance->GetFloatParameter(2, &value), FF_FAIL);
 }
 
-TEST_F(KitDispatcherTest, OptionStoresTheIndexOrZeroWhenItIsNoValidIndex) {
+TEST_F(KitDispatcherTest, OptionStoresTheNearestIndexOrZeroWhenItIsNoValidIndex) {
   ffglqs::ParamOption option("Mode", {"A", "B", "C"}, 2);
   struct Case {
     float sent;
     float stored;
   };
   for (Case c : {Case{1.0f, 1.0f}, Case{2.0f, 2.0f}, Case{3.0f, 0.0f}, Case{4.5f, 0.0f}, Case{2.9f, 2.0f},
-                 Case{-1.0f, 0.0f}, Case{NAN, 0.0f}, Case{INFINITY, 0.0f}}) {
+                 Case{1.6f, 2.0f}, Case{1.4f, 1.0f}, Case{0.5f, 1.0f}, Case{0.2f, 0.0f},
+                 Case{-1.0f, 0.0f}, Case{-0.2f, 0.0f}, Case{NAN, 0.0f}, Case{INFINITY, 0.0f}}) {
     option.SetValue(2.0f);
     option.SetValue(c.sent);
     EXPECT_EQ(option.GetValue(), c.stored) << "sent " << c.sent;

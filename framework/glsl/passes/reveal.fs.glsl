@@ -10,6 +10,16 @@ uniform vec2 texel;
 uniform float thr;
 uniform float decay;
 uniform float warm;
+uniform int ditherSeed;
+
+// Uniform in [0, 1) from the pixel and the frame; integer maths, so a CPU copy matches.
+float ditherAt(uvec2 pixel, uint seed) {
+  uint h = pixel.x * 1973u + pixel.y * 9277u + seed * 26699u;
+  h = (h ^ (h >> 16)) * 0x7feb352du;
+  h = (h ^ (h >> 15)) * 0x846ca68bu;
+  h ^= h >> 16;
+  return float(h >> 8) / 16777216.0;
+}
 
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
@@ -31,9 +41,10 @@ void main() {
                       texture(histTex, uv - vec2(2.0 * texel.x, 0.0)).r +
                       texture(histTex, uv + vec2(0.0, 2.0 * texel.y)).r +
                       texture(histTex, uv - vec2(0.0, 2.0 * texel.y)).r);
-  // The trail is stored in 8 bits: rounding to nearest would hold any level below
-  // 0.5 / (255 * (1 - decay)) forever (about 0.2 at decay 0.99), so round down and
-  // every level falls by at least one step per frame.
-  float trail = floor(hb * decay * 255.0) / 255.0;
+  // The trail is stored in 8 bits. Rounding to nearest would hold any level below
+  // 0.5 / (255 * (1 - decay)) forever; rounding down fades it faster the higher the frame
+  // rate. Dithered rounding keeps the exact decay on average, and 0 stays 0.
+  float dither = ditherAt(uvec2(gl_FragCoord.xy), uint(ditherSeed));
+  float trail = floor(hb * decay * 255.0 + dither) / 255.0;
   fragColor = vec4(max(raw, trail), raw, 0.0, 1.0);
 }

@@ -1,12 +1,12 @@
-#include "framework/gpu/program_sharing_table.h"
+#include "kit/ffglex/FFGLProgramSharingTable.h"
 
 #include <algorithm>
 #include <mutex>
 
-namespace vyr::gpu {
+namespace ffglex {
 
 struct SharedProgram {
-  platform::GLContextHandle context = nullptr;
+  vyr::platform::GLContextHandle context = nullptr;
   std::string lookupText;
   GLuint program = 0;
   int references = 1;
@@ -14,15 +14,16 @@ struct SharedProgram {
 
 namespace {
 
-// Created on first use and never destroyed: instances may outlive static destruction order.
+// Created on first use. Their destructors free only memory: the host removes every instance
+// (and with it every entry) before it unloads the plugin.
 std::mutex& TableMutex() {
-  static std::mutex* mutex = new std::mutex;
-  return *mutex;
+  static std::mutex mutex;
+  return mutex;
 }
 
 std::vector<SharedProgram*>& Entries() {
-  static std::vector<SharedProgram*>* entries = new std::vector<SharedProgram*>;
-  return *entries;
+  static std::vector<SharedProgram*> entries;
+  return entries;
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ std::string ProgramSharingTable::LookupText(const std::string& vertex, const std
   return text;
 }
 
-SharedProgram* ProgramSharingTable::Acquire(platform::GLContextHandle context, const std::string& lookupText) {
+SharedProgram* ProgramSharingTable::Acquire(vyr::platform::GLContextHandle context, const std::string& lookupText) {
   std::lock_guard<std::mutex> lock(TableMutex());
   for (SharedProgram* entry : Entries()) {
     if (entry->context == context && entry->lookupText == lookupText && glIsProgram(entry->program)) {
@@ -56,7 +57,7 @@ SharedProgram* ProgramSharingTable::Acquire(platform::GLContextHandle context, c
   return nullptr;
 }
 
-SharedProgram* ProgramSharingTable::Add(platform::GLContextHandle context, std::string lookupText, GLuint program) {
+SharedProgram* ProgramSharingTable::Add(vyr::platform::GLContextHandle context, std::string lookupText, GLuint program) {
   auto* entry = new SharedProgram{context, std::move(lookupText), program, 1};
   std::lock_guard<std::mutex> lock(TableMutex());
   // GL just handed out this name, so an older entry holding it lost its program behind the
@@ -92,4 +93,4 @@ int ProgramSharingTable::ReferenceCount(const SharedProgram* entry) {
   return entry ? entry->references : 0;
 }
 
-}  // namespace vyr::gpu
+}  // namespace ffglex

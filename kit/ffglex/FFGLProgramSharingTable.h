@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 
-namespace vyr::gpu {
+namespace ffglex {
 
 struct SharedProgram;  // one entry; owned by the table
 
@@ -24,9 +24,9 @@ class ProgramSharingTable {
 
   // The first entry of `context` with this lookup text whose program still exists gains a
   // reference and is returned; null when there is none.
-  static SharedProgram* Acquire(platform::GLContextHandle context, const std::string& lookupText);
+  static SharedProgram* Acquire(vyr::platform::GLContextHandle context, const std::string& lookupText);
   // Appends an entry holding `program` with one reference; the table owns it from now on.
-  static SharedProgram* Add(platform::GLContextHandle context, std::string lookupText, GLuint program);
+  static SharedProgram* Add(vyr::platform::GLContextHandle context, std::string lookupText, GLuint program);
   // Drops one reference; the last one removes the entry and deletes its program (GL call,
   // so the entry's context must be current).
   static void Release(SharedProgram* entry);
@@ -38,4 +38,4 @@ class ProgramSharingTable {
   static int ReferenceCount(const SharedProgram* entry);
 };
 
-}  // namespace vyr::gpu
+}  // namespace ffglex
