@@ -4,7 +4,8 @@
 // The GL driver mallocs inside GL calls on the same thread, so malloc calls are told apart
 // by the binary they return to. Linux only: the Windows DLL links its C++ runtime
 // statically, so no host can see its allocations.
-#if defined(__linux__)
+// AddressSanitizer owns malloc itself: the counting stands aside in a sanitizer build.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <sys/stat.h>
 
