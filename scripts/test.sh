@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 (cd build && ctest --output-on-failure)
+./scripts/sanitize/run.sh
 ./scripts/windows/test.sh
 ./scripts/package.sh
 tests/package/check-package.sh build/host/vyr-host
