@@ -1,7 +1,7 @@
 // Milliseconds per frame of the debris render pass (tiled) and of its per-pixel reference,
 // against a plain copy of the effect frame in the same run, at 1920x1080 and 3840x2160 with
 // 96 live "Sparks" pieces. Usage: vyr_debris_render_bench [frames [reference frames]]
-// (defaults 5 and 1).
+// (defaults 5 and 1; 0 reference frames leaves the reference out).
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -51,7 +51,7 @@ double MillisecondsPerFrame(int frames, bool warmUp, Draw draw) {
 
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  int referenceFrames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+  int referenceFrames = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
   vyr::host::HeadlessGLContext context;
   std::string error;
   if (!context.Create(&error)) {
@@ -93,7 +93,10 @@ int main(int argc, char** argv) {
       double copyMs = MillisecondsPerFrame(frames, true, [&] { copy.Draw(effect); });
       double tiledMs = MillisecondsPerFrame(frames, true, [&] { pass.Run(quad, inputs, viewport); });
       // The reference allocates nothing; on a software renderer one frame of it takes minutes.
-      double referenceMs = MillisecondsPerFrame(referenceFrames, false, [&] { reference.Run(quad, inputs, viewport); });
+      double referenceMs =
+          referenceFrames == 0
+              ? 0.0
+              : MillisecondsPerFrame(referenceFrames, false, [&] { reference.Run(quad, inputs, viewport); });
       std::printf("%4dx%-5d %10.2f %12.2f %14.2f %10.1f %12.1f\n", size[0], size[1], copyMs, tiledMs, referenceMs,
                   tiledMs / copyMs, referenceMs / copyMs);
       std::fflush(stdout);
