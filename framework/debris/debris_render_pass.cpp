@@ -5,8 +5,13 @@
 
 #include "framework/debris/debris_program_text.h"
 #include "glsl/kDebrisBinFS.h"
+#include "glsl/kDebrisBinVS.h"
+#include "glsl/kDebrisCopyFS.h"
+#include "glsl/kDebrisPieceFS.h"
+#include "glsl/kDebrisPieceTableGLSL.h"
 #include "glsl/kDebrisReachGLSL.h"
 #include "glsl/kDebrisRenderFS.h"
+#include "glsl/kDebrisTilesVS.h"
 #include "glsl/kPassVS.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 
@@ -15,8 +20,14 @@ namespace vyr::debris {
 namespace {
 
 // Texture units in sampler order; each program's samplers are set to them once at Init.
-constexpr const char* kBinSamplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex"};
-constexpr const char* kRenderSamplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "binTex"};
+constexpr const char* kTableSamplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex", "atlasTex"};
+constexpr const char* kBinSamplers[] = {"tableTex"};
+constexpr const char* kCopySamplers[] = {"fxTex"};
+constexpr const char* kRenderSamplers[] = {"fxTex", "atlasTex", "binTex", "tableTex"};
+
+// Pieces a table row; rows of the table (kTableRows of debris_piece_table.glsl).
+constexpr uint32_t kPieces = 96;
+constexpr uint32_t kTableRows = 10;
 
 template <size_t N>
 void SetSamplerUnits(ffglex::FFGLShader& program, const char* const (&samplers)[N]) {
@@ -24,9 +35,21 @@ void SetSamplerUnits(ffglex::FFGLShader& program, const char* const (&samplers)[
   for (size_t unit = 0; unit < N; ++unit) glUniform1i(program.FindUniform(samplers[unit]), GLint(unit));
 }
 
-bool CompileDebrisProgram(ffglex::FFGLShader& program, const char* body) {
-  std::string withReach = std::string(glsl::kDebrisReachGLSL) + body;
-  return program.Compile(glsl::kPassVS, DebrisProgramText(withReach.c_str()));
+bool CompileTableProgram(ffglex::FFGLShader& program) {
+  std::string body = std::string(glsl::kDebrisReachGLSL) + glsl::kDebrisPieceTableGLSL + glsl::kDebrisPieceFS;
+  return program.Compile(glsl::kPassVS, DebrisProgramText(body.c_str()));
+}
+
+bool CompileBinProgram(ffglex::FFGLShader& program) {
+  std::string body = std::string(glsl::kDebrisPieceTableGLSL) + glsl::kDebrisBinFS;
+  return program.Compile(std::string("#version 410 core\n") + glsl::kDebrisPieceTableGLSL + glsl::kDebrisBinVS,
+                         DebrisProgramText(body.c_str()));
+}
+
+bool CompileRenderProgram(ffglex::FFGLShader& program, int shape) {
+  std::string body =
+      "#define SHAPE " + std::to_string(shape) + "\n" + glsl::kDebrisPieceTableGLSL + glsl::kDebrisRenderFS;
+  return program.Compile(std::string("#version 410 core\n") + glsl::kDebrisTilesVS, DebrisProgramText(body.c_str()));
 }
 
 // Binds textures on units 0, 1, ... for one draw; unbinds them and selects unit 0 after.
@@ -83,6 +106,7 @@ void DebrisRenderPass::Uniforms::Find(ffglex::FFGLShader& program) {
   viewSize = program.FindUniform("viewSize");
   viewOrigin = program.FindUniform("viewOrigin");
   tileSize = program.FindUniform("tileSize");
+  boxKind = program.FindUniform("boxKind");
 }
 
 void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GLint viewport[4]) const {
@@ -105,26 +129,45 @@ void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GL
 }
 
 bool DebrisRenderPass::Init() {
-  if (!CompileDebrisProgram(bin_, glsl::kDebrisBinFS) || !CompileDebrisProgram(render_, glsl::kDebrisRenderFS)) {
+  bool built = CompileTableProgram(table_) && CompileBinProgram(bin_) &&
+               copy_.Compile(glsl::kPassVS, DebrisProgramText(glsl::kDebrisCopyFS));
+  for (int shape = 0; built && shape < kShapes; ++shape) built = CompileRenderProgram(render_[shape], shape);
+  if (!built) {
     Clean();
     return false;
   }
+  SetSamplerUnits(table_, kTableSamplers);
   SetSamplerUnits(bin_, kBinSamplers);
-  SetSamplerUnits(render_, kRenderSamplers);
+  SetSamplerUnits(copy_, kCopySamplers);
+  tableUniforms_.Find(table_);
   binUniforms_.Find(bin_);
-  renderUniforms_.Find(render_);
+  for (int shape = 0; shape < kShapes; ++shape) {
+    SetSamplerUnits(render_[shape], kRenderSamplers);
+    renderUniforms_[shape].Find(render_[shape]);
+  }
+  glGenVertexArrays(1, &vertexArray_);
   return true;
 }
 
-bool DebrisRenderPass::IsReady() const { return bin_.IsReady() && render_.IsReady(); }
+bool DebrisRenderPass::IsReady() const {
+  bool ready = table_.IsReady() && bin_.IsReady() && copy_.IsReady() && vertexArray_ != 0;
+  for (const ffglex::FFGLShader& program : render_) ready = ready && program.IsReady();
+  return ready;
+}
 
 void DebrisRenderPass::Clean() {
+  table_.FreeGLResources();
   bin_.FreeGLResources();
-  render_.FreeGLResources();
+  for (ffglex::FFGLShader& program : render_) program.FreeGLResources();
+  copy_.FreeGLResources();
+  if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
+  vertexArray_ = 0;
+  pieceTable_.Destroy();
   bins_.Destroy();
   binsFor_[0] = binsFor_[1] = 0;
+  tableUniforms_ = Uniforms();
   binUniforms_ = Uniforms();
-  renderUniforms_ = Uniforms();
+  for (Uniforms& uniforms : renderUniforms_) uniforms = Uniforms();
 }
 
 bool DebrisRenderPass::EnsureBins(int width, int height) {
@@ -142,22 +185,51 @@ bool DebrisRenderPass::EnsureBins(int width, int height) {
 bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRenderInputs& inputs,
                            const GLint viewport[4]) {
   if (!IsReady() || inputs.material == nullptr || viewport[2] <= 0 || viewport[3] <= 0) return false;
+  if (!pieceTable_.Exists() && !pieceTable_.Create(kPieces, kTableRows, GL_RGBA32F)) return false;
   if (!EnsureBins(viewport[2], viewport[3])) return false;
+  const int shape = inputs.material->mShape < 0 || inputs.material->mShape >= kShapes ? kShapes - 1
+                                                                                       : inputs.material->mShape;
   SavedViewport savedViewport;
+  {
+    ffglex::ScopedFBOBinding target(pieceTable_.Framebuffer());
+    glViewport(0, 0, GLsizei(kPieces), GLsizei(kTableRows));
+    ffglex::ScopedShaderBinding program(table_.GetGLID());
+    UnitTextures textures({inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3], inputs.atlas});
+    tableUniforms_.Send(inputs, viewport);
+    quad.Draw();
+  }
   {
     ffglex::ScopedFBOBinding target(bins_.Framebuffer());
     glViewport(0, 0, GLsizei(bins_.Width()), GLsizei(bins_.Height()));
+    const GLuint none[4] = {0, 0, 0, 0};
+    glClearBufferuiv(GL_COLOR, 0, none);
     ffglex::ScopedShaderBinding program(bin_.GetGLID());
-    UnitTextures textures({inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3]});
+    UnitTextures textures({pieceTable_.Texture()});
     binUniforms_.Send(inputs, viewport);
-    quad.Draw();
+    // Each piece ORs its bit into the tiles it can touch: first its reach, then its shadow.
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_OR);
+    glBindVertexArray(vertexArray_);
+    for (GLint kind = 0; kind < 2; ++kind) {
+      glUniform1i(binUniforms_.boxKind, kind);
+      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
+    }
+    glBindVertexArray(0);
+    glLogicOp(GL_COPY);
+    glDisable(GL_COLOR_LOGIC_OP);
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  ffglex::ScopedShaderBinding program(render_.GetGLID());
-  UnitTextures textures({inputs.effectFrame, inputs.atlas, inputs.state[0], inputs.state[1], inputs.state[2],
-                         inputs.state[3], bins_.Texture()});
-  renderUniforms_.Send(inputs, viewport);
-  quad.Draw();
+  {
+    ffglex::ScopedShaderBinding program(copy_.GetGLID());
+    UnitTextures textures({inputs.effectFrame});
+    quad.Draw();
+  }
+  ffglex::ScopedShaderBinding program(render_[shape].GetGLID());
+  UnitTextures textures({inputs.effectFrame, inputs.atlas, bins_.Texture(), pieceTable_.Texture()});
+  renderUniforms_[shape].Send(inputs, viewport);
+  glBindVertexArray(vertexArray_);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(bins_.Width() * bins_.Height()));
+  glBindVertexArray(0);
   return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Draws the debris pieces over the effect frame into the caller's framebuffer: the final
 // picture of a frame with debris, also upscaling the effect frame to the output size.
-// Its cost follows the pieces that can touch a pixel: a bin pass marks, per screen tile,
-// the pieces whose reach overlaps it, and the draw walks only those.
+// Its cost follows the pieces that can touch a pixel: a table pass works out once what each
+// piece's drawing needs, a bin pass marks per screen tile the pieces that can reach it, the
+// effect frame is copied, and only tiles with pieces run the pieces' program, which walks
+// just those pieces with a program built for the material's shape.
 #include <GL/glew.h>
 
 #include "framework/debris/debris_material.h"
@@ -26,6 +28,7 @@ class DebrisRenderPass {
  public:
   // Output pixels a side of one bin tile.
   static constexpr int kTileSize = 16;
+  static constexpr int kShapes = 9;
 
   DebrisRenderPass() = default;
   DebrisRenderPass(const DebrisRenderPass&) = delete;
@@ -34,11 +37,11 @@ class DebrisRenderPass {
   // Compiles its programs through the program sharing table; on failure holds none.
   bool Init();
   bool IsReady() const;
-  // Releases programs and its own targets.
+  // Releases programs, its own targets and its vertex array.
   void Clean();
   // Draws the composed picture (effect + pieces) into the framebuffer bound on entry at
   // `viewport` (x, y, w, h); leaves GL state as found. False, drawing nothing, when not
-  // ready, without a material, or when the bin target cannot be made.
+  // ready, without a material, or when a target cannot be made.
   bool Run(const ffglex::FFGLScreenQuad& quad, const DebrisRenderInputs& inputs, const GLint viewport[4]);
 
  private:
@@ -47,7 +50,7 @@ class DebrisRenderPass {
     GLint lastDt = -1, aspect = -1, ptime = -1;
     GLint mLife = -1, mStretch = -1, mExpand = -1, mTwinkle = -1, mAdditive = -1, mQuant = -1, mFlutA = -1,
           mFlutW = -1, mShape = -1;
-    GLint viewSize = -1, viewOrigin = -1, tileSize = -1;
+    GLint viewSize = -1, viewOrigin = -1, tileSize = -1, boxKind = -1;
     void Find(ffglex::FFGLShader& program);
     // Needs the program current.
     void Send(const DebrisRenderInputs& inputs, const GLint viewport[4]) const;
@@ -56,11 +59,16 @@ class DebrisRenderPass {
   // The bin target at one texel per tile of a w x h output; remade only on a size change.
   bool EnsureBins(int width, int height);
 
+  ffglex::FFGLShader table_;
   ffglex::FFGLShader bin_;
-  ffglex::FFGLShader render_;
+  ffglex::FFGLShader render_[kShapes];
+  Uniforms tableUniforms_;
   Uniforms binUniforms_;
-  Uniforms renderUniforms_;
-  gpu::RenderTarget bins_;  // GL_RGBA32UI, r g b: 96 bits of pieces per tile
+  Uniforms renderUniforms_[kShapes];
+  ffglex::FFGLShader copy_;
+  GLuint vertexArray_ = 0;   // empty: the bin boxes and the tile grid come from vertex and instance ids
+  gpu::RenderTarget pieceTable_;
+  gpu::RenderTarget bins_;   // GL_RGBA32UI, r g b: 96 bits of pieces per tile
   int binsFor_[2] = {0, 0};  // output size the bins were made for
 };
 

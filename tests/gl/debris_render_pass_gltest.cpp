@@ -11,6 +11,8 @@
 #include "framework/debris/debris_program_text.h"
 #include "framework/debris/debris_render_pass.h"
 #include "glsl/kDebrisBinFS.h"
+#include "glsl/kDebrisPieceFS.h"
+#include "glsl/kDebrisPieceTableGLSL.h"
 #include "glsl/kDebrisReachGLSL.h"
 #include "glsl/kDebrisRenderFS.h"
 #include "glsl/kDebrisRenderReferenceFS.h"
@@ -113,9 +115,12 @@ const DebrisMaterial& Row(int row) { return DebrisMaterials()[size_t(row)]; }
 constexpr int kWater = 3, kLight = 6, kSparks = 7, kDigital = 9;
 
 TEST_F(DebrisRenderPassGLTest, ProgramsPassTheReferenceFrontEnd) {
-  const std::string reach = glsl::kDebrisReachGLSL;
-  for (const std::string& body : {reach + glsl::kDebrisBinFS, reach + glsl::kDebrisRenderFS,
-                                  std::string(glsl::kDebrisRenderReferenceFS)}) {
+  const std::string table = glsl::kDebrisPieceTableGLSL;
+  std::vector<std::string> bodies = {std::string(glsl::kDebrisReachGLSL) + table + glsl::kDebrisPieceFS,
+                                     table + glsl::kDebrisBinFS, glsl::kDebrisRenderReferenceFS};
+  for (int shape = 0; shape < debris::DebrisRenderPass::kShapes; ++shape)
+    bodies.push_back("#define SHAPE " + std::to_string(shape) + "\n" + table + glsl::kDebrisRenderFS);
+  for (const std::string& body : bodies) {
     std::string log;
     EXPECT_TRUE(ValidateFragmentWithGlslang(debris::DebrisProgramText(body.c_str()), &log)) << log;
   }
@@ -273,12 +278,13 @@ TEST_F(DebrisRenderPassGLTest, DropsAndSparksGetNoBlurSqueeze) {
   }
 }
 
-// The widened reach keeps what pixel blocks (snapped, growing at end of life) and the point
-// light's halo draw: the reference without any reach test differs by less than half a step.
+// The widened reach keeps what every shape draws (snapped pixel blocks growing at end of life,
+// the point light's halo, soft drops, gas and grains, swaying leaves): the reference without
+// any reach test differs by less than half a step.
 TEST_F(DebrisRenderPassGLTest, WidenedReachCutsNothingVisible) {
   DebrisRenderReference unbounded;
   ASSERT_TRUE(unbounded.Init("#define REACH_TEST 0\n"));
-  for (int row : {kLight, kDigital}) {
+  for (int row = 0; row < debris::kDebrisMaterialCount; ++row) {
     SCOPED_TRACE(row);
     for (float life : {1.0f, 0.21f, 0.05f}) {
       DebrisPieces pieces = RandomPieces(random_);

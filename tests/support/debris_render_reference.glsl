@@ -8,7 +8,6 @@
 #ifndef REACH_TEST
 #define REACH_TEST 1
 #endif
-in vec2 uv;
 out vec4 fragColor;
 
 uniform sampler2D fxTex;
@@ -17,6 +16,8 @@ uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
+uniform ivec2 viewOrigin;  // window position of the output's first pixel
+uniform vec2 viewSize;     // output pixels
 uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
@@ -37,6 +38,9 @@ vec4 atlasAt(int i, vec2 t) { return texture(atlasTex, (vec2(float(i % 12), floa
 float specular(vec3 n, vec3 L, float power) { return pow(max(dot(reflect(-L, n), vec3(0.0, 0.0, 1.0)), 0.0), power); }
 
 void main() {
+  // uv from the pixel's window position, as the production pass takes it: the same bits in
+  // both, so that hard edges (the reach, unpremultiplying faint atlas texels) agree.
+  vec2 uv = (gl_FragCoord.xy - vec2(viewOrigin)) / viewSize;
   vec4 f = texture(fxTex, uv);
   vec2 P = vec2(uv.x * aspect, uv.y);
   vec2 C = vec2(aspect * 0.5, 0.5);
@@ -60,6 +64,9 @@ void main() {
     if (mQuant > 0.5) ext = max(ext, 0.71 * max(szMax, 0.004) + 1.85 * sz0 * (1.0 + mExpand));
     if (mShape == 5)
       ext = max(ext, 4.4 * (szMax + 0.5 * spd * lastDt) + abs(mFlutA / max(mFlutW, 0.001)) * persp);
+    if (mShape >= 2 && mShape <= 7 && mShape != 5 && mShape != 6)
+      ext = max(ext, sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * (mShape == 2 ? 1.7 : 2.0) +
+                         abs(mFlutA / max(mFlutW, 0.001)) * persp + spd * lastDt * 1.5);
     vec2 dp0 = P - cp;
 
     float hgt = s0.y - 0.03;

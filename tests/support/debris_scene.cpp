@@ -146,6 +146,8 @@ void DebrisRenderReference::Run(const ffglex::FFGLScreenQuad& quad, const debris
   program_.Set("mFlutA", m.mFlutA);
   program_.Set("mFlutW", m.mFlutW);
   program_.Set("mShape", m.mShape);
+  glUniform2i(program_.FindUniform("viewOrigin"), viewport[0], viewport[1]);
+  glUniform2f(program_.FindUniform("viewSize"), float(viewport[2]), float(viewport[3]));
   quad.Draw();
   for (int unit = 5; unit >= 0; --unit) {
     glActiveTexture(GL_TEXTURE0 + unit);

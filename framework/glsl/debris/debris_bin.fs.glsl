@@ -1,22 +1,25 @@
-// One texel per screen tile: bit i of (r, g, b) is set when live piece i can touch a pixel of
-// the tile, through its reach or its contact shadow. Shadows fainter than kShadowCut are
-// left out (below half an 8-bit step).
-in vec2 uv;
+// Marks piece `piece` in this tile's texel of the bin target (logical OR with what earlier
+// pieces marked) when it can touch a pixel of the tile: through its reach (and, for drops
+// and sparks, the capsule around their travel) or its contact shadow. Composed after
+// debris_piece_table.glsl.
+flat in int piece;
 layout(location = 0) out uvec4 pieceMask;
 
-uniform sampler2D s0Tex;
-uniform sampler2D s1Tex;
-uniform sampler2D s2Tex;
-uniform sampler2D s3Tex;
 uniform vec2 viewSize;  // output pixels
-uniform int tileSize;  // output pixels a tile side
-
-const float kShadowCut = 0.001;
+uniform int tileSize;   // output pixels a tile side
+uniform float aspect;
+uniform int boxKind;  // 0 the reach, 1 the contact shadow
 
 // Squared distance from `p` to the box [lo, hi].
 float boxDistance2(vec2 p, vec2 lo, vec2 hi) {
   vec2 d = max(max(lo - p, p - hi), vec2(0.0));
   return dot(d, d);
+}
+
+float segmentDistance(vec2 p, vec2 a, vec2 b) {
+  vec2 ab = b - a;
+  float t = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-12), 0.0, 1.0);
+  return length(p - a - ab * t);
 }
 
 bool boxesOverlap(vec2 loA, vec2 hiA, vec2 loB, vec2 hiB) { return all(lessThanEqual(loA, hiB)) && all(lessThanEqual(loB, hiA)); }
@@ -28,26 +31,22 @@ void main() {
   vec2 uvHi = min((tile + 1.0) * float(tileSize) / viewSize, vec2(1.0));
   vec2 lo = vec2(uvLo.x * aspect, uvLo.y);
   vec2 hi = vec2(uvHi.x * aspect, uvHi.y);
-  uvec3 bits = uvec3(0u);
-  for (int i = 0; i < 96; ++i) {
-    float life = pieceState(s1Tex, i).x;
-    if (life <= 0.0) continue;
-    vec4 s0 = pieceState(s0Tex, i);
-    Projection p = projectPiece(s0, pieceState(s2Tex, i), pieceState(s3Tex, i));
-    // The margin covers rounding between this test and the per-pixel one.
-    float reach = p.ext * 1.001 + 1e-6;
-    bool touches =
-        boxDistance2(p.cp, lo, hi) <= reach * reach && streakNear(p, (lo + hi) * 0.5, length(hi - lo) * 0.5);
-    float hgt = s0.y - 0.03;
-    float strength = exp(-max(hgt, 0.0) * 12.0) * 0.5;
-    if (!touches && hgt < 0.2 && life >= 0.001 && strength > kShadowCut) {
-      float rx = sqrt(max(2.0 * p.sz0 * p.sz0, 1e-6) * log(strength / kShadowCut)) * 1.001 + 1e-6;
-      float floorY = shadowFloorY(p.persp);
-      vec2 shadowLo = vec2(p.cp.x - rx, floorY - rx * 0.2);
-      vec2 shadowHi = vec2(p.cp.x + rx, min(floorY + rx * 0.2, shadowBandTop(p.persp)));
-      touches = boxesOverlap(lo, hi, shadowLo, shadowHi);
+  vec4 bin = pieceRow(kRowBin, piece);
+  vec4 reach = pieceRow(kRowReach, piece);
+  bool touches;
+  if (boxKind == 0) {
+    touches = boxDistance2(reach.xy, lo, hi) <= bin.x * bin.x;
+    if (bin.y >= 0.0) {
+      vec4 streak = pieceRow(kRowStreak, piece);
+      touches = touches && segmentDistance((lo + hi) * 0.5, streak.xy, streak.zw) <= (bin.y + length(hi - lo) * 0.5) * 1.001 + 1e-6;
     }
-    if (touches) bits[i / 32] |= 1u << uint(i % 32);
+  } else {
+    vec4 shadow = pieceRow(kRowShadow, piece);
+    vec2 shadowLo = vec2(reach.x - bin.z, shadow.y - bin.z * 0.2);
+    vec2 shadowHi = vec2(reach.x + bin.z, min(shadow.y + bin.z * 0.2, shadow.x));
+    touches = boxesOverlap(lo, hi, shadowLo, shadowHi);
   }
-  pieceMask = uvec4(bits, 0u);
+  if (!touches) discard;
+  pieceMask = uvec4(0u);
+  pieceMask[piece / 32] = 1u << uint(piece % 32);
 }

@@ -1,5 +1,5 @@
-// Where a piece appears on screen and how far from its centre it can touch a pixel. Shared
-// by the bin pass (which tiles use a piece) and the render pass (which pixels it draws).
+// Where a piece appears on screen and how far from its centre it can touch a pixel: the
+// piece table holds it for the bin pass (which tiles use a piece) and the render pass.
 // Pixel blocks reach past the written bound (the snap moves them by up to 0.71 of a cell, end
 // of life grows them and fades in a blob); the point light's halo fades slowly; both reach
 // to where their contribution falls below half an 8-bit step.
@@ -38,21 +38,26 @@ Projection projectPiece(vec4 s0, vec4 s2, vec4 s3) {
   if (mQuant > 0.5) p.ext = max(p.ext, 0.71 * max(szMax, 0.004) + 1.85 * p.sz0 * (1.0 + mExpand));
   if (mShape == 5)
     p.ext = max(p.ext, 4.4 * (szMax + 0.5 * p.spd * lastDt) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp);
+  // Soft shapes (drops, gas, grains) still show past 1.7 sizes, and a fluttering leaf sways by
+  // its amplitude times the perspective.
+  if (mShape >= 2 && mShape <= 7 && mShape != 5 && mShape != 6)
+    p.ext = max(p.ext, p.sz0 * (1.0 + mStretch * p.spd * 8.0) * (1.0 + mExpand) * (mShape == 2 ? 1.7 : 2.0) +
+                           abs(mFlutA / max(mFlutW, 0.001)) * p.persp + p.spd * lastDt * 1.5);
   return p;
-}
-
-float segmentDistance(vec2 p, vec2 a, vec2 b) {
-  vec2 ab = b - a;
-  float t = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-12), 0.0, 1.0);
-  return length(p - a - ab * t);
 }
 
 // Drops and sparks stretch along their travel into a thin streak that the round reach
 // overstates many times: they draw nothing above half an 8-bit step outside a capsule
 // around their travel line (the streak's width, or the glowing end-of-life blob of 2.05
-// sizes). True when a disc (centre, radius) meets the capsule, and for every other shape.
-bool streakNear(Projection p, vec2 centre, float radius) {
-  if ((mShape != 3 && mShape != 6) || mQuant > 0.5) return true;
+// sizes). Every other shape has no capsule (width -1).
+struct Streak {
+  vec2 a, b;    // the travel line's ends
+  float width;  // the capsule's radius
+};
+
+Streak streakOf(Projection p) {
+  Streak s = Streak(p.cp, p.cp, -1.0);
+  if ((mShape != 3 && mShape != 6) || mQuant > 0.5) return s;
   vec2 e = p.spd > 1e-4 ? p.vP / p.spd : vec2(0.0, mShape == 3 ? -1.0 : 1.0);
   float szMax = p.sz0 * (1.0 + mExpand) * 1.35;
   float blur = p.spd * lastDt * 0.5;  // blurLen times the size
@@ -63,9 +68,10 @@ bool streakNear(Projection p, vec2 centre, float radius) {
     behind = szMax * (1.0 + mStretch * p.spd * 14.0) + blur;
     ahead = 0.3 * behind;
   }
-  float width = 2.05 * p.sz0 * (1.0 + mExpand) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp;
-  float d = segmentDistance(centre, p.cp - e * behind, p.cp + e * ahead);
-  return d <= (width + radius) * 1.001 + 1e-6;
+  s.a = p.cp - e * behind;
+  s.b = p.cp + e * ahead;
+  s.width = 2.05 * p.sz0 * (1.0 + mExpand) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp;
+  return s;
 }
 
 // The contact shadow's floor line, projected like the piece (uv y 0.03 in the body's plane),
