@@ -36,14 +36,17 @@ DebrisPieces LiveSparks(std::mt19937& random) {
   return pieces;
 }
 
-// `warmUp`: one untimed frame first (a first use that allocates).
+// `warmUp`: one untimed frame first (a first use that allocates). Every frame is finished
+// before the next: a software renderer drops a full-screen draw that the next one covers.
 template <class Draw>
 double MillisecondsPerFrame(int frames, bool warmUp, Draw draw) {
   if (warmUp) draw();
   glFinish();
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) draw();
-  glFinish();
+  for (int i = 0; i < frames; ++i) {
+    draw();
+    glFinish();
+  }
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
@@ -67,10 +70,15 @@ int main(int argc, char** argv) {
   vyr::test::DebrisRenderReference reference;
   vyr::host::CopyPass copy;
   std::mt19937 random(7);
-  if (!quad.Initialise() || !pass.Init() || !reference.Init() || !copy.Create(&error)) {
+  auto buildStart = std::chrono::steady_clock::now();
+  const bool built = quad.Initialise() && pass.Init();
+  glFinish();
+  const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
+  if (!built || !reference.Init() || !copy.Create(&error)) {
     std::fprintf(stderr, "programs failed to build\n");
     return 1;
   }
+  std::printf("building the pass's programs: %.0f ms\n", buildMs);
   const vyr::debris::DebrisMaterial& sparks = vyr::debris::DebrisMaterials()[vyr::debris::kSparksRow];
   const int sizes[][2] = {{1920, 1080}, {3840, 2160}};
   int status = 0;
