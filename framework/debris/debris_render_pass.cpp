@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kTableSamplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex", "atlasTex"};
 constexpr const char* kBinSamplers[] = {"tableTex"};
 constexpr const char* kCopySamplers[] = {"fxTex"};
-constexpr const char* kRenderSamplers[] = {"fxTex", "atlasTex", "binTex", "tableTex"};
+constexpr const char* kRenderSamplers[] = {"fxTex", "atlasTex", "binTex", "shadowBinTex", "tableTex"};
 
 // Pieces a table row; rows of the table (kTableRows of debris_piece_table.glsl).
 constexpr uint32_t kPieces = 96;
@@ -163,7 +163,7 @@ void DebrisRenderPass::Clean() {
   if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
   vertexArray_ = 0;
   pieceTable_.Destroy();
-  bins_.Destroy();
+  for (gpu::RenderTarget& bins : bins_) bins.Destroy();
   binsFor_[0] = binsFor_[1] = 0;
   tableUniforms_ = Uniforms();
   binUniforms_ = Uniforms();
@@ -171,12 +171,17 @@ void DebrisRenderPass::Clean() {
 }
 
 bool DebrisRenderPass::EnsureBins(int width, int height) {
-  if (bins_.Exists() && binsFor_[0] == width && binsFor_[1] == height) return true;
-  bins_.Destroy();
+  if (bins_[0].Exists() && binsFor_[0] == width && binsFor_[1] == height) return true;
+  for (gpu::RenderTarget& bins : bins_) bins.Destroy();
   binsFor_[0] = binsFor_[1] = 0;
   uint32_t columns = uint32_t((width + kTileSize - 1) / kTileSize);
   uint32_t rows = uint32_t((height + kTileSize - 1) / kTileSize);
-  if (!bins_.Create(columns, rows, GL_RGBA32UI)) return false;
+  for (gpu::RenderTarget& bins : bins_) {
+    if (!bins.Create(columns, rows, GL_RGBA32UI)) {
+      for (gpu::RenderTarget& made : bins_) made.Destroy();
+      return false;
+    }
+  }
   binsFor_[0] = width;
   binsFor_[1] = height;
   return true;
@@ -199,18 +204,19 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     quad.Draw();
   }
   {
-    ffglex::ScopedFBOBinding target(bins_.Framebuffer());
-    glViewport(0, 0, GLsizei(bins_.Width()), GLsizei(bins_.Height()));
-    const GLuint none[4] = {0, 0, 0, 0};
-    glClearBufferuiv(GL_COLOR, 0, none);
+    // Each piece ORs its bit into the tiles it can touch: its reach into the piece bins, its
+    // contact shadow into the shadow bins.
     ffglex::ScopedShaderBinding program(bin_.GetGLID());
     UnitTextures textures({pieceTable_.Texture()});
     binUniforms_.Send(inputs, viewport);
-    // Each piece ORs its bit into the tiles it can touch: first its reach, then its shadow.
+    glViewport(0, 0, GLsizei(bins_[0].Width()), GLsizei(bins_[0].Height()));
     glEnable(GL_COLOR_LOGIC_OP);
     glLogicOp(GL_OR);
     glBindVertexArray(vertexArray_);
     for (GLint kind = 0; kind < 2; ++kind) {
+      ffglex::ScopedFBOBinding target(bins_[kind].Framebuffer());
+      const GLuint none[4] = {0, 0, 0, 0};
+      glClearBufferuiv(GL_COLOR, 0, none);
       glUniform1i(binUniforms_.boxKind, kind);
       glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
     }
@@ -225,10 +231,11 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     quad.Draw();
   }
   ffglex::ScopedShaderBinding program(render_[shape].GetGLID());
-  UnitTextures textures({inputs.effectFrame, inputs.atlas, bins_.Texture(), pieceTable_.Texture()});
+  UnitTextures textures(
+      {inputs.effectFrame, inputs.atlas, bins_[0].Texture(), bins_[1].Texture(), pieceTable_.Texture()});
   renderUniforms_[shape].Send(inputs, viewport);
   glBindVertexArray(vertexArray_);
-  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(bins_.Width() * bins_.Height()));
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(bins_[0].Width() * bins_[0].Height()));
   glBindVertexArray(0);
   return true;
 }

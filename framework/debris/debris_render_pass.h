@@ -56,7 +56,7 @@ class DebrisRenderPass {
     void Send(const DebrisRenderInputs& inputs, const GLint viewport[4]) const;
   };
 
-  // The bin target at one texel per tile of a w x h output; remade only on a size change.
+  // The bin targets at one texel per tile of a w x h output; remade only on a size change.
   bool EnsureBins(int width, int height);
 
   ffglex::FFGLShader table_;
@@ -68,7 +68,7 @@ class DebrisRenderPass {
   ffglex::FFGLShader copy_;
   GLuint vertexArray_ = 0;   // empty: the bin boxes and the tile grid come from vertex and instance ids
   gpu::RenderTarget pieceTable_;
-  gpu::RenderTarget bins_;   // GL_RGBA32UI, r g b: 96 bits of pieces per tile
+  gpu::RenderTarget bins_[2];  // GL_RGBA32UI, r g b: 96 bits per tile of the pieces, of their shadows
   int binsFor_[2] = {0, 0};  // output size the bins were made for
 };
 

@@ -1,7 +1,7 @@
 // Marks piece `piece` in this tile's texel of the bin target (logical OR with what earlier
 // pieces marked) when it can touch a pixel of the tile: through its reach (and, for drops
-// and sparks, the capsule around their travel) or its contact shadow. Composed after
-// debris_piece_table.glsl.
+// and sparks, the capsule around their travel) in the piece bins, through its contact
+// shadow in the shadow bins. Composed after debris_piece_table.glsl.
 flat in int piece;
 layout(location = 0) out uvec4 pieceMask;
 

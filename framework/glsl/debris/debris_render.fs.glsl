@@ -8,7 +8,8 @@ out vec4 fragColor;
 
 uniform sampler2D fxTex;
 uniform sampler2D atlasTex;
-uniform usampler2D binTex;
+uniform usampler2D binTex;        // per tile: the pieces that can draw in it
+uniform usampler2D shadowBinTex;  // per tile: the pieces whose contact shadow can fall in it
 uniform ivec2 viewOrigin;  // window position of the output's first pixel
 uniform vec2 viewSize;     // output pixels
 uniform int tileSize;
@@ -43,15 +44,19 @@ vec2 uv;  // 0 to 1 over the output, from the pixel's window position
 vec3 env;
 vec4 floorTap;
 
-// The contact shadow of piece i, and whether the piece's reach (and, for drops and sparks,
-// the capsule around their travel) covers P.
-bool shadowAndReach(int i, vec2 P, inout Layers layers) {
+// The contact shadow of piece i at P.
+void addShadow(int i, vec2 P, inout Layers layers) {
   vec4 reach = pieceRow(kRowReach, i);
   vec4 shadow = pieceRow(kRowShadow, i);
   if (uv.y < shadow.x) {
     vec2 sp = vec2(P.x - reach.x, (P.y - shadow.y) * 5.0);
     layers.floorShadow = max(layers.floorShadow, exp(-dot(sp, sp) / shadow.z) * reach.w);
   }
+}
+
+// Whether piece i's reach (and, for drops and sparks, the capsule around their travel) covers P.
+bool reaches(int i, vec2 P) {
+  vec4 reach = pieceRow(kRowReach, i);
   vec2 dp0 = P - reach.xy;
 #if SHAPE == 3 || SHAPE == 6
   vec4 streak = pieceRow(kRowStreak, i);
@@ -195,17 +200,27 @@ void main() {
   floorTap = texture(fxTex, vec2(uv.x, 0.04));
 #endif
   Layers layers = Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0), 0.0);
-  // Two walks: the tile's pieces for their shadows and reach, then only the pieces that reach
-  // this pixel. Neighbouring pixels run together, so the costly second walk stops as soon as
-  // none of them has a piece left.
-  uvec4 mask = texelFetch(binTex, (ivec2(gl_FragCoord.xy) - viewOrigin) / tileSize, 0);
+  // The shadows, then the pieces in two walks: a cheap one for the tile's pieces that reach
+  // this pixel, then the drawing of just those. Neighbouring pixels run together, so the
+  // costly walk stops as soon as none of them has a piece left.
+  ivec2 tile = (ivec2(gl_FragCoord.xy) - viewOrigin) / tileSize;
+  uvec4 shadows = texelFetch(shadowBinTex, tile, 0);
+  for (int word = 0; word < 3; ++word) {
+    uint bits = shadows[word];
+    while (bits != 0u) {
+      int bit = findLSB(bits);
+      bits &= bits - 1u;
+      addShadow(word * 32 + bit, P, layers);
+    }
+  }
+  uvec4 mask = texelFetch(binTex, tile, 0);
   uvec3 reached = uvec3(0u);
   for (int word = 0; word < 3; ++word) {
     uint bits = mask[word];
     while (bits != 0u) {
       int bit = findLSB(bits);
       bits &= bits - 1u;
-      if (shadowAndReach(word * 32 + bit, P, layers)) reached[word] |= 1u << uint(bit);
+      if (reaches(word * 32 + bit, P)) reached[word] |= 1u << uint(bit);
     }
   }
   for (int word = 0; word < 3; ++word) {
