@@ -6,7 +6,6 @@
 #include "framework/debris/debris_program_text.h"
 #include "glsl/kDebrisBinFS.h"
 #include "glsl/kDebrisBinVS.h"
-#include "glsl/kDebrisCopyFS.h"
 #include "glsl/kDebrisPieceFS.h"
 #include "glsl/kDebrisPieceTableGLSL.h"
 #include "glsl/kDebrisReachGLSL.h"
@@ -22,7 +21,6 @@ namespace {
 // Texture units in sampler order; each program's samplers are set to them once at Init.
 constexpr const char* kTableSamplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex", "atlasTex"};
 constexpr const char* kBinSamplers[] = {"tableTex"};
-constexpr const char* kCopySamplers[] = {"fxTex"};
 constexpr const char* kRenderSamplers[] = {"fxTex", "atlasTex", "binTex", "shadowBinTex", "tableTex"};
 
 // Pieces a table row; rows of the table (kTableRows of debris_piece_table.glsl).
@@ -88,6 +86,19 @@ class SavedViewport {
   GLint box_[4] = {0, 0, 0, 0};
 };
 
+// The effect frame over the output's viewport in the draw framebuffer: a copy where the sizes
+// match, filtered where the effect frame is smaller (render scaling).
+void BlitEffectFrame(const gpu::RenderTarget& effectFrame, const GLint viewport[4]) {
+  GLint read = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, effectFrame.Framebuffer());
+  const GLint width = GLint(effectFrame.Width()), height = GLint(effectFrame.Height());
+  const bool sameSize = width == viewport[2] && height == viewport[3];
+  glBlitFramebuffer(0, 0, width, height, viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3],
+                    GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+}
+
 }  // namespace
 
 void DebrisRenderPass::Uniforms::Find(ffglex::FFGLShader& program) {
@@ -129,8 +140,7 @@ void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GL
 }
 
 bool DebrisRenderPass::Init() {
-  bool built = CompileTableProgram(table_) && CompileBinProgram(bin_) &&
-               copy_.Compile(glsl::kPassVS, DebrisProgramText(glsl::kDebrisCopyFS));
+  bool built = CompileTableProgram(table_) && CompileBinProgram(bin_);
   for (int shape = 0; built && shape < kShapes; ++shape) built = CompileRenderProgram(render_[shape], shape);
   if (!built) {
     Clean();
@@ -138,7 +148,6 @@ bool DebrisRenderPass::Init() {
   }
   SetSamplerUnits(table_, kTableSamplers);
   SetSamplerUnits(bin_, kBinSamplers);
-  SetSamplerUnits(copy_, kCopySamplers);
   tableUniforms_.Find(table_);
   binUniforms_.Find(bin_);
   for (int shape = 0; shape < kShapes; ++shape) {
@@ -150,7 +159,7 @@ bool DebrisRenderPass::Init() {
 }
 
 bool DebrisRenderPass::IsReady() const {
-  bool ready = table_.IsReady() && bin_.IsReady() && copy_.IsReady() && vertexArray_ != 0;
+  bool ready = table_.IsReady() && bin_.IsReady() && vertexArray_ != 0;
   for (const ffglex::FFGLShader& program : render_) ready = ready && program.IsReady();
   return ready;
 }
@@ -159,7 +168,6 @@ void DebrisRenderPass::Clean() {
   table_.FreeGLResources();
   bin_.FreeGLResources();
   for (ffglex::FFGLShader& program : render_) program.FreeGLResources();
-  copy_.FreeGLResources();
   if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
   vertexArray_ = 0;
   pieceTable_.Destroy();
@@ -189,7 +197,10 @@ bool DebrisRenderPass::EnsureBins(int width, int height) {
 
 bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRenderInputs& inputs,
                            const GLint viewport[4]) {
-  if (!IsReady() || inputs.material == nullptr || viewport[2] <= 0 || viewport[3] <= 0) return false;
+  if (!IsReady() || inputs.material == nullptr || inputs.effectFrame == nullptr || viewport[2] <= 0 ||
+      viewport[3] <= 0) {
+    return false;
+  }
   if (!pieceTable_.Exists() && !pieceTable_.Create(kPieces, kTableRows, GL_RGBA32F)) return false;
   if (!EnsureBins(viewport[2], viewport[3])) return false;
   const int shape = inputs.material->mShape < 0 || inputs.material->mShape >= kShapes ? kShapes - 1
@@ -225,14 +236,10 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     glDisable(GL_COLOR_LOGIC_OP);
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  {
-    ffglex::ScopedShaderBinding program(copy_.GetGLID());
-    UnitTextures textures({inputs.effectFrame});
-    quad.Draw();
-  }
+  BlitEffectFrame(*inputs.effectFrame, viewport);
   ffglex::ScopedShaderBinding program(render_[shape].GetGLID());
   UnitTextures textures(
-      {inputs.effectFrame, inputs.atlas, bins_[0].Texture(), bins_[1].Texture(), pieceTable_.Texture()});
+      {inputs.effectFrame->Texture(), inputs.atlas, bins_[0].Texture(), bins_[1].Texture(), pieceTable_.Texture()});
   renderUniforms_[shape].Send(inputs, viewport);
   glBindVertexArray(vertexArray_);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(bins_[0].Width() * bins_[0].Height()));

@@ -3,7 +3,7 @@
 // picture of a frame with debris, also upscaling the effect frame to the output size.
 // Its cost follows the pieces that can touch a pixel: a table pass works out once what each
 // piece's drawing needs, a bin pass marks per screen tile the pieces that can reach it, the
-// effect frame is copied, and only tiles with pieces run the pieces' program, which walks
+// effect frame is blitted, and only tiles with pieces run the pieces' program, which walks
 // just those pieces with a program built for the material's shape.
 #include <GL/glew.h>
 
@@ -15,7 +15,7 @@
 namespace vyr::debris {
 
 struct DebrisRenderInputs {
-  GLuint effectFrame = 0;           // the main pass's picture (RGBA8, premultiplied), any size
+  const gpu::RenderTarget* effectFrame = nullptr;  // the main pass's picture (RGBA8, premultiplied), any size
   GLuint atlas = 0;                 // the atlas copy just written (384x256)
   GLuint state[4] = {};             // the new S0..S3 (96x1 RGBA32F)
   float lastDt = 1.0f / 60.0f;      // this frame's step
@@ -65,7 +65,6 @@ class DebrisRenderPass {
   Uniforms tableUniforms_;
   Uniforms binUniforms_;
   Uniforms renderUniforms_[kShapes];
-  ffglex::FFGLShader copy_;
   GLuint vertexArray_ = 0;   // empty: the bin boxes and the tile grid come from vertex and instance ids
   gpu::RenderTarget pieceTable_;
   gpu::RenderTarget bins_[2];  // GL_RGBA32UI, r g b: 96 bits per tile of the pieces, of their shadows

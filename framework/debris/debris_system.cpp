@@ -63,7 +63,7 @@ bool DebrisSystem::RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisPara
   state_.Flip();
 
   DebrisRenderInputs render;
-  render.effectFrame = effectFrame.Texture();
+  render.effectFrame = &effectFrame;
   render.atlas = state_.CurrentAtlas().Texture();
   for (int s = 0; s < kStateTextureCount; ++s) render.state[s] = state_.Current(s).Texture();
   render.lastDt = dt;

@@ -105,7 +105,7 @@ void DebrisScene::SetEffect(EffectKind kind, std::mt19937& random) {
 debris::DebrisRenderInputs DebrisScene::Inputs(const debris::DebrisMaterial& material, float ptime,
                                                float lastDt) const {
   debris::DebrisRenderInputs inputs;
-  inputs.effectFrame = effect_.Texture();
+  inputs.effectFrame = &effect_;
   inputs.atlas = atlas_.Texture();
   for (int s = 0; s < 4; ++s) inputs.state[s] = state_[s].Texture();
   inputs.lastDt = lastDt;
@@ -126,7 +126,7 @@ void DebrisRenderReference::Run(const ffglex::FFGLScreenQuad& quad, const debris
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   ffglex::ScopedShaderBinding binding(program_.GetGLID());
   const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
-  GLuint textures[] = {inputs.effectFrame, inputs.atlas, inputs.state[0], inputs.state[1], inputs.state[2],
+  GLuint textures[] = {inputs.effectFrame->Texture(), inputs.atlas, inputs.state[0], inputs.state[1], inputs.state[2],
                        inputs.state[3]};
   for (int unit = 0; unit < 6; ++unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
