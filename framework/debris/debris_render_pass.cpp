@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/debris/debris_program_text.h"
+#include "framework/gpu/frame_state_guard.h"
 #include "glsl/kDebrisBinFS.h"
 #include "glsl/kDebrisReachGLSL.h"
 #include "glsl/kDebrisRenderFS.h"
@@ -56,7 +57,7 @@ class UnitTextures {
 // Puts back the viewport found on construction.
 class SavedViewport {
  public:
-  SavedViewport() { glGetIntegerv(GL_VIEWPORT, box_); }
+  SavedViewport() { gpu::ViewportToRestore(box_); }
   ~SavedViewport() { glViewport(box_[0], box_[1], box_[2], box_[3]); }
   SavedViewport(const SavedViewport&) = delete;
   SavedViewport& operator=(const SavedViewport&) = delete;
@@ -145,15 +146,15 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
   if (!EnsureBins(viewport[2], viewport[3])) return false;
   SavedViewport savedViewport;
   {
-    ffglex::ScopedFBOBinding target(bins_.Framebuffer());
+    ffglex::ScopedFBOBinding target(bins_.Framebuffer(), gpu::FramebuffersToRestore());
     glViewport(0, 0, GLsizei(bins_.Width()), GLsizei(bins_.Height()));
-    ffglex::ScopedShaderBinding program(bin_.GetGLID());
+    ffglex::ScopedShaderBinding program(bin_.GetGLID(), gpu::ProgramToRestore());
     UnitTextures textures({inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3]});
     binUniforms_.Send(inputs, viewport);
     quad.Draw();
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  ffglex::ScopedShaderBinding program(render_.GetGLID());
+  ffglex::ScopedShaderBinding program(render_.GetGLID(), gpu::ProgramToRestore());
   UnitTextures textures({inputs.effectFrame, inputs.atlas, inputs.state[0], inputs.state[1], inputs.state[2],
                          inputs.state[3], bins_.Texture()});
   renderUniforms_.Send(inputs, viewport);
