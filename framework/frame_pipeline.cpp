@@ -49,11 +49,16 @@ class MainPassTextures {
   bool bound_[kUnits] = {};
 };
 
+// A parameter the effect does not have reads as `absent`.
+float ValueOr(const ffglqs::Param* param, float absent) { return param ? param->GetValue() : absent; }
+
 }  // namespace
 
 void FramePipeline::KitUniforms::SendTo(ffglex::FFGLShader& program) const {
-  effect_.SendDefaultUniforms(program);
-  effect_.SendParams(program);
+  auto known = std::find_if(programs_.begin(), programs_.end(),
+                            [&](const ffglqs::HostUniformLocations& l) { return l.program == program.GetGLID(); });
+  if (known == programs_.end()) known = programs_.emplace(programs_.end());
+  effect_.SendHostUniforms(program, *known);
 }
 
 FramePipeline::FramePipeline(FXBase& effect) : effect_(effect), kitUniforms_(effect) {}
@@ -65,8 +70,8 @@ FFResult FramePipeline::Init() {
   const HistorySettings& history = effect_.GetHistorySettings();
 
   const std::string& leanMain = effect_.GetLeanMainText();
-  studio3D_ = effect_.FindParam("Studio_3D");
-  volume_ = effect_.GetVolumeParameter().empty() ? nullptr : effect_.FindParam(effect_.GetVolumeParameter());
+  FindParams();
+  unitsWithoutDebris_ = UnitsWithoutDebris();
   bool ready = (leanMain.empty() || leanMain_.Compile(vertexShader, effect_.BuildFragmentSource(leanMain))) &&
                maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
   if (ready && state.on) {
@@ -84,16 +89,14 @@ FFResult FramePipeline::Init() {
   }
   ready = ready && physics_.Init() && inputStabiliser_.Init() && fieldStabiliser_.Init() &&
           (!effect_.IsGenericInertiaOn() || inertia_.Init());
-  // Debris builds its programs on its first frame; its parameters are fixed by now.
-  debrisParams_ = {effect_.FindParam("Material"), effect_.FindParam("Debris"), effect_.FindParam("Inertia"),
-                   effect_.FindParam("Collide"), effect_.FindParam("Ground")};
   return ready ? FF_SUCCESS : FF_FAIL;
 }
 
 void FramePipeline::Clean() {
   leanMain_.FreeGLResources();
-  studio3D_ = nullptr;
-  volume_ = nullptr;
+  kitUniforms_.Forget();
+  params_ = {};
+  unitsWithoutDebris_ = 0;
   maskPass_.Clean();
   fieldBlur_.Clean();
   motionField_.Clean();
@@ -121,6 +124,44 @@ void FramePipeline::Clean() {
   diagnostics_.Clean();
 }
 
+void FramePipeline::FindParams() {
+  params_.maskSource = effect_.FindParam("Mask_Source");
+  params_.scope = effect_.FindParam("Scope");
+  params_.lumaKey = effect_.FindParam("Luma_Key");
+  params_.renderScale = effect_.FindParam("Render_Scale");
+  params_.edgeSmooth = effect_.FindParam("Edge_Smooth");
+  params_.motionMode = effect_.FindParam("Motion_Mode");
+  params_.motion = effect_.FindParam("Motion");
+  params_.motionSens = effect_.FindParam("Motion_Sens");
+  params_.motionDecay = effect_.FindParam("Motion_Decay");
+  params_.inertia = effect_.FindParam("Inertia");
+  params_.delay = effect_.FindParam("Delay");
+  params_.studio3D = effect_.FindParam("Studio_3D");
+  const std::string& volume = effect_.GetVolumeParameter();
+  params_.volume = volume.empty() ? nullptr : effect_.FindParam(volume);
+  params_.material = effect_.FindParam("Material");
+  params_.debris = effect_.FindParam("Debris");
+  params_.collide = effect_.FindParam("Collide");
+  params_.ground = effect_.FindParam("Ground");
+}
+
+uint32_t FramePipeline::UnitsWithoutDebris() const {
+  using gpu::UnitBit;
+  // The analysis passes' inputs, then the fixed units of the main, memory and pre programs.
+  uint32_t units = gpu::UnitsBelow(gpu::kPassInputUnits) | UnitBit(gpu::kInputTextureUnit) |
+                   UnitBit(gpu::kMaskFieldUnit) | UnitBit(gpu::kPhysFieldUnit);
+  if (effect_.IsMotionEnabled()) units |= UnitBit(gpu::kMotionFieldUnit) | UnitBit(gpu::kRevealFieldUnit);
+  if (effect_.IsGenericInertiaOn()) units |= UnitBit(gpu::kInertiaFieldUnit);
+  if (effect_.GetStateSettings().on) units |= UnitBit(gpu::kStateTexUnit);
+  if (effect_.GetPreSettings().on) units |= UnitBit(gpu::kPreTexUnit);
+  for (int i = 0; i < effect_.GetHistorySettings().frames; ++i) units |= UnitBit(gpu::kEchoTex0Unit + unsigned(i));
+  return units;
+}
+
+uint32_t FramePipeline::UnitsSampled(const debris::DebrisParameters& debris) const {
+  return unitsWithoutDebris_ | (debris::DebrisSystem::Wanted(debris) ? debris::DebrisSystem::kUnitsUsed : 0u);
+}
+
 void FramePipeline::BeginStage(Stage stage) { diagnostics_.StageBegins(int(stage)); }
 
 void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
@@ -128,11 +169,13 @@ void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
 }
 
 FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
-  gpu::FrameStateGuard hostState;
+  FrameValues frame;
+  // Read before the host's state is saved: whether debris runs decides the units saved.
+  ReadDebrisParameters(frame);
+  gpu::FrameStateGuard hostState(effect_.GetShader().GetGLID(), UnitsSampled(frame.debris));
   const FFGLTextureStruct* first = ffglqs::FirstInput(hostFrame);
   if (!first) return FF_FAIL;
   const FFGLTextureStruct& input = *first;
-  FrameValues frame;
   // A texture without an allocated size has no usable coordinates.
   if (!ffglqs::GetMaxUV(input, &frame.maxUV[0], &frame.maxUV[1])) return FF_FAIL;
   frame.hostInput = input.Handle;
@@ -147,15 +190,15 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   if (rebuilt) clock.RestartStep();
   if (!fieldsReady) return FF_FAIL;
 
-  frame.maskMode = effect_.GetParamValue("Mask_Source");
-  if (effect_.GetParamValue("Scope") < 0.5f) frame.maskMode = 2.0f;
-  frame.lumaKey = effect_.GetParamValue("Luma_Key");
+  frame.maskMode = ValueOr(params_.maskSource, 0.0f);
+  if (ValueOr(params_.scope, 0.0f) < 0.5f) frame.maskMode = 2.0f;
+  frame.lumaKey = ValueOr(params_.lumaKey, 0.0f);
 
-  glGetIntegerv(GL_VIEWPORT, frame.hostViewport);
+  std::copy(hostState.HostViewport(), hostState.HostViewport() + 4, frame.hostViewport);
   frame.viewport = {frame.hostViewport[2], frame.hostViewport[3]};
   diagnostics_.FrameStart();
 
-  frame.renderScale = sizes::RenderScale(effect_.GetParamValue("Render_Scale"), frame.viewport.width,
+  frame.renderScale = sizes::RenderScale(ValueOr(params_.renderScale, 0.0f), frame.viewport.width,
                                          frame.viewport.height);
   frame.renderSize = sizes::RenderSize(frame.viewport.width, frame.viewport.height, frame.renderScale);
   frame.inertiaPreFilter = sizes::InertiaPreFilterWanted(effect_.IsGenericInertiaOn(), frame.renderSize);
@@ -177,7 +220,6 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   BeginStage(Stage::kState);
   RunStateStage(frame);
   BeginStage(Stage::kMain);
-  ReadDebrisParameters(frame);
   const gpu::RenderTarget* offscreen = nullptr;
   const MainDestination destination = ChooseMainDestination(frame, &offscreen);
   if (!offscreen) hostState.RestoreScissor();
@@ -193,10 +235,10 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
 }
 
 void FramePipeline::RunStabStage(FrameValues& frame) {
-  frame.edgeSmooth = effect_.GetParamValue("Edge_Smooth");
-  const bool revealActive = effect_.IsMotionEnabled() && effect_.GetParamValue("Motion_Mode") > 0.5f &&
-                            effect_.GetParamValue("Motion") > 0.001f;
-  const bool person = effect_.GetParamValue("Scope") >= 0.5f;
+  frame.edgeSmooth = ValueOr(params_.edgeSmooth, 0.0f);
+  const bool revealActive = effect_.IsMotionEnabled() && ValueOr(params_.motionMode, 0.0f) > 0.5f &&
+                            ValueOr(params_.motion, 0.0f) > 0.001f;
+  const bool person = ValueOr(params_.scope, 0.0f) >= 0.5f;
   frame.revealActive = revealActive;
   if (!revealActive && !(person && frame.edgeSmooth > 0.001f)) {
     stabiliserActive_ = false;
@@ -223,8 +265,8 @@ void FramePipeline::RunStabStage(FrameValues& frame) {
     passes::RevealPass::Uniforms uniforms;
     uniforms.texel[0] = 1.0f / float(stabilisedSize_.width);
     uniforms.texel[1] = 1.0f / float(stabilisedSize_.height);
-    uniforms.thr = passes::RevealThreshold(effect_.GetParamValue("Motion_Sens"));
-    uniforms.decay = passes::MotionDecay(effect_.GetParamValue("Motion_Decay"), frame.previousStep);
+    uniforms.thr = passes::RevealThreshold(ValueOr(params_.motionSens, 0.0f));
+    uniforms.decay = passes::MotionDecay(ValueOr(params_.motionDecay, 0.0f), frame.previousStep);
     reveal_.Run(quad, stabilised_, revealPair_, uniforms);
   }
 }
@@ -270,8 +312,8 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
     passes::MotionFieldPass::Uniforms motion;
     std::copy(frame.maxUV, frame.maxUV + 2, motion.maxUV);
     std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, motion.fieldTexel);
-    motion.sens = effect_.GetParamValue("Motion_Sens");
-    motion.decay = passes::MotionDecay(effect_.GetParamValue("Motion_Decay"), frame.previousStep);
+    motion.sens = ValueOr(params_.motionSens, 0.0f);
+    motion.decay = passes::MotionDecay(ValueOr(params_.motionDecay, 0.0f), frame.previousStep);
     motionField_.Run(quad, input, fields_.motionField, motion);
   }
 
@@ -281,7 +323,7 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
   passes::PhysicsPass::Uniforms physics;
   std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, physics.fieldTexel);
   physics.dt = dt;
-  physics.inertia = effect_.GetParamValue("Inertia");
+  physics.inertia = ValueOr(params_.inertia, 0.0f);
   physics_.Run(quad, fields_.maskField.Current().Texture(), fields_.flowTerms, fields_.physics, fields_.spring,
                physics);
   if (frame.inertiaPreFilter && physics.inertia > 0.0f && fields_.inertia.Exists()) {
@@ -302,7 +344,7 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
 void FramePipeline::RunHistStage(const FrameValues& frame) {
   if (!echo_) return;
   std::optional<float> delay;
-  if (const ffglqs::Param* param = effect_.FindParam("Delay")) delay = param->GetValue();
+  if (params_.delay) delay = params_.delay->GetValue();
   echo_->Run(effect_.GetScreenQuad(), frame.viewport, effect_.GetHostTime(), delay, frame.inputs.inputTexture,
              frame.maxUV);
 }
@@ -321,12 +363,11 @@ void FramePipeline::RunStateStage(const FrameValues& frame) {
 }
 
 void FramePipeline::ReadDebrisParameters(FrameValues& frame) const {
-  const auto valueOr = [](const ffglqs::Param* param, float absent) { return param ? param->GetValue() : absent; };
-  frame.debris.material = valueOr(debrisParams_.material, 0.0f);
-  frame.debris.amount = valueOr(debrisParams_.amount, 0.0f);
-  frame.debris.inertia = valueOr(debrisParams_.inertia, 1.0f);
-  frame.debris.collide = valueOr(debrisParams_.collide, 1.0f);
-  frame.debris.ground = valueOr(debrisParams_.ground, 1.0f);
+  frame.debris.material = ValueOr(params_.material, 0.0f);
+  frame.debris.amount = ValueOr(params_.debris, 0.0f);
+  frame.debris.inertia = ValueOr(params_.inertia, 1.0f);
+  frame.debris.collide = ValueOr(params_.collide, 1.0f);
+  frame.debris.ground = ValueOr(params_.ground, 1.0f);
   frame.debris.lookMaterial = effect_.GetLookMaterial();
 }
 
@@ -354,24 +395,25 @@ void FramePipeline::RunMainStage(const FrameValues& frame, const gpu::RenderTarg
     return;
   }
   // Leaving the scope rebinds the host's framebuffers.
-  ffglex::ScopedFBOBinding target(offscreen->Framebuffer());
+  ffglex::ScopedFBOBinding target(offscreen->Framebuffer(), gpu::FramebuffersToRestore());
   glViewport(0, 0, frame.renderSize.width, frame.renderSize.height);
-  gpu::ClearToTransparent(*offscreen);
+  gpu::ClearBoundToTransparent();
   DrawMainPass(frame, true);
 }
 
 ffglex::FFGLShader& FramePipeline::MainProgramFor(const FrameValues& frame) {
   // The same tests as the wrapper main's.
-  const bool reliefOn = studio3D_ && studio3D_->GetValue() > 0.001f;
+  const bool reliefOn = params_.studio3D && params_.studio3D->GetValue() > 0.001f;
   // The same test as vol3D's; a volume parameter the look never declared is never off.
-  const bool volumeOn = !effect_.GetVolumeParameter().empty() && (!volume_ || volume_->GetValue() > 0.001f);
+  const bool volumeOn =
+      !effect_.GetVolumeParameter().empty() && (!params_.volume || params_.volume->GetValue() > 0.001f);
   if (leanMain_.IsReady() && !reliefOn && !frame.revealActive && !volumeOn) return leanMain_;
   return effect_.GetShader();
 }
 
 void FramePipeline::DrawMainPass(const FrameValues& frame, bool offscreen) {
   ffglex::FFGLShader& program = MainProgramFor(frame);
-  ffglex::ScopedShaderBinding use(program.GetGLID());
+  ffglex::ScopedShaderBinding use(program.GetGLID(), gpu::ProgramToRestore());
   // The kit sent its uniforms to its own program only.
   if (&program != &effect_.GetShader()) kitUniforms_.SendTo(program);
   MainPassTextures textures(program);

@@ -4,7 +4,9 @@
 // and the per-frame schedule of passes. FXBase's Init, Render and Clean hand over to it.
 // Construction makes no GL call; GL objects live from Init (or their first use) until Clean,
 // which returns the pipeline to its just-constructed GPU state.
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "framework/debris/debris_system.h"
 #include "framework/diagnostics/frame_diagnostics.h"
@@ -27,6 +29,7 @@
 #include "framework/sizes/frame_sizes.h"
 #include "kit/FFGL.h"
 #include "kit/FFGLPluginManager.h"
+#include "kit/ffglqs/FFGLPlugin.h"
 
 class FXBase;
 
@@ -75,26 +78,45 @@ class FramePipeline {
   // Where the main pass draws.
   enum class MainDestination { kHostFramebuffer, kScaledTarget, kEffectFrame };
 
-  // The parameters debris reads, looked up once; null where the effect has none.
-  struct DebrisParams {
-    const ffglqs::Param* material = nullptr;
-    const ffglqs::Param* amount = nullptr;
+  // The parameters the frame reads, found once by Init; null where the effect has none.
+  struct Params {
+    const ffglqs::Param* maskSource = nullptr;
+    const ffglqs::Param* scope = nullptr;
+    const ffglqs::Param* lumaKey = nullptr;
+    const ffglqs::Param* renderScale = nullptr;
+    const ffglqs::Param* edgeSmooth = nullptr;
+    const ffglqs::Param* motionMode = nullptr;
+    const ffglqs::Param* motion = nullptr;
+    const ffglqs::Param* motionSens = nullptr;
+    const ffglqs::Param* motionDecay = nullptr;
     const ffglqs::Param* inertia = nullptr;
+    const ffglqs::Param* delay = nullptr;
+    const ffglqs::Param* studio3D = nullptr;  // null when the look asked for no relief
+    const ffglqs::Param* volume = nullptr;    // the look's vol3D amount
+    const ffglqs::Param* material = nullptr;
+    const ffglqs::Param* debris = nullptr;
     const ffglqs::Param* collide = nullptr;
     const ffglqs::Param* ground = nullptr;
   };
 
   // Sends the kit's host uniforms and parameter values to the programs the kit does not
-  // serve: pre, memory and the lean main program.
+  // serve: pre, memory and the lean main program; their locations are found on the first
+  // send to each program and kept until Forget.
   class KitUniforms : public passes::HostUniformSender {
    public:
     explicit KitUniforms(FXBase& effect) : effect_(effect) {}
     void SendTo(ffglex::FFGLShader& program) const override;
+    void Forget() { programs_.clear(); }
 
    private:
     FXBase& effect_;
+    mutable std::vector<ffglqs::HostUniformLocations> programs_;
   };
 
+  void FindParams();
+  // Bit n set for every texture unit n this frame's passes sample from.
+  uint32_t UnitsWithoutDebris() const;
+  uint32_t UnitsSampled(const debris::DebrisParameters& debris) const;
   // Where the stage boundaries of the frame fall; the per-stage GPU timers attach here.
   void BeginStage(Stage stage);
   void RestoreHostViewport(const FrameValues& frame) const;
@@ -126,8 +148,8 @@ class FramePipeline {
   // The main text without the relief, the reveal and vol3D, compiled by Init next to the kit's
   // main program, so switching them on or off never compiles during a frame.
   ffglex::FFGLShader leanMain_;
-  const ffglqs::Param* studio3D_ = nullptr;  // null when the look asked for no relief
-  const ffglqs::Param* volume_ = nullptr;    // the look's vol3D amount; null when it has none
+  Params params_;
+  uint32_t unitsWithoutDebris_ = 0;
 
   passes::MaskPass maskPass_;
   passes::FieldBlurPass fieldBlur_;
@@ -150,7 +172,6 @@ class FramePipeline {
   bool stabiliserActive_ = false;  // the input stabiliser ran in the previous frame
   bool revealActive_ = false;      // the motion reveal was active in the previous frame
   gpu::SharedTarget* scaledTarget_ = nullptr;
-  DebrisParams debrisParams_;
   debris::DebrisSystem debris_;
   diagnostics::FrameDiagnostics diagnostics_;
 };

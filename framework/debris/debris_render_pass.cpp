@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/debris/debris_program_text.h"
+#include "framework/gpu/frame_state_guard.h"
 #include "glsl/kDebrisBinFS.h"
 #include "glsl/kDebrisBinVS.h"
 #include "glsl/kDebrisPieceFS.h"
@@ -77,7 +78,7 @@ class UnitTextures {
 // Puts back the viewport found on construction.
 class SavedViewport {
  public:
-  SavedViewport() { glGetIntegerv(GL_VIEWPORT, box_); }
+  SavedViewport() { gpu::ViewportToRestore(box_); }
   ~SavedViewport() { glViewport(box_[0], box_[1], box_[2], box_[3]); }
   SavedViewport(const SavedViewport&) = delete;
   SavedViewport& operator=(const SavedViewport&) = delete;
@@ -89,14 +90,13 @@ class SavedViewport {
 // The effect frame over the output's viewport in the draw framebuffer: a copy where the sizes
 // match, filtered where the effect frame is smaller (render scaling).
 void BlitEffectFrame(const gpu::RenderTarget& effectFrame, const GLint viewport[4]) {
-  GLint read = 0;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  const GLuint read = gpu::FramebuffersToRestore().read;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, effectFrame.Framebuffer());
   const GLint width = GLint(effectFrame.Width()), height = GLint(effectFrame.Height());
   const bool sameSize = width == viewport[2] && height == viewport[3];
   glBlitFramebuffer(0, 0, width, height, viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3],
                     GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
 }
 
 }  // namespace
@@ -207,9 +207,9 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
                                                                                        : inputs.material->mShape;
   SavedViewport savedViewport;
   {
-    ffglex::ScopedFBOBinding target(pieceTable_.Framebuffer());
+    ffglex::ScopedFBOBinding target(pieceTable_.Framebuffer(), gpu::FramebuffersToRestore());
     glViewport(0, 0, GLsizei(kPieces), GLsizei(kTableRows));
-    ffglex::ScopedShaderBinding program(table_.GetGLID());
+    ffglex::ScopedShaderBinding program(table_.GetGLID(), gpu::ProgramToRestore());
     UnitTextures textures({inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3], inputs.atlas});
     tableUniforms_.Send(inputs, viewport);
     quad.Draw();
@@ -217,7 +217,7 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
   {
     // Each piece ORs its bit into the tiles it can touch: its reach into the piece bins, its
     // contact shadow into the shadow bins.
-    ffglex::ScopedShaderBinding program(bin_.GetGLID());
+    ffglex::ScopedShaderBinding program(bin_.GetGLID(), gpu::ProgramToRestore());
     UnitTextures textures({pieceTable_.Texture()});
     binUniforms_.Send(inputs, viewport);
     glViewport(0, 0, GLsizei(bins_[0].Width()), GLsizei(bins_[0].Height()));
@@ -225,7 +225,7 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     glLogicOp(GL_OR);
     glBindVertexArray(vertexArray_);
     for (GLint kind = 0; kind < 2; ++kind) {
-      ffglex::ScopedFBOBinding target(bins_[kind].Framebuffer());
+      ffglex::ScopedFBOBinding target(bins_[kind].Framebuffer(), gpu::FramebuffersToRestore());
       const GLuint none[4] = {0, 0, 0, 0};
       glClearBufferuiv(GL_COLOR, 0, none);
       glUniform1i(binUniforms_.boxKind, kind);
@@ -237,7 +237,7 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   BlitEffectFrame(*inputs.effectFrame, viewport);
-  ffglex::ScopedShaderBinding program(render_[shape].GetGLID());
+  ffglex::ScopedShaderBinding program(render_[shape].GetGLID(), gpu::ProgramToRestore());
   UnitTextures textures(
       {inputs.effectFrame->Texture(), inputs.atlas, bins_[0].Texture(), bins_[1].Texture(), pieceTable_.Texture()});
   renderUniforms_[shape].Send(inputs, viewport);

@@ -4,8 +4,12 @@
 
 namespace vyr::debris {
 
+bool DebrisSystem::Wanted(const DebrisParameters& parameters) {
+  return RoundedMaterialOption(parameters.material) != 0 && !(parameters.amount <= 0.001f);
+}
+
 const gpu::RenderTarget* DebrisSystem::BeginFrame(const DebrisParameters& parameters, sizes::Size2 renderSize) {
-  if (RoundedMaterialOption(parameters.material) == 0 || parameters.amount <= 0.001f) return nullptr;
+  if (!Wanted(parameters)) return nullptr;
   return Prepare(renderSize) ? &effectFrame_->target : nullptr;
 }
 

@@ -7,6 +7,8 @@
 // GL objects live from the first frame with debris until Clean.
 #include <GL/glew.h>
 
+#include <cstdint>
+
 #include "framework/debris/debris_atlas_pass.h"
 #include "framework/debris/debris_clock.h"
 #include "framework/debris/debris_physics_pass.h"
@@ -40,6 +42,12 @@ class DebrisSystem {
   DebrisSystem() = default;
   DebrisSystem(const DebrisSystem&) = delete;
   DebrisSystem& operator=(const DebrisSystem&) = delete;
+
+  // The parameters ask for debris (it may still fail to run).
+  static bool Wanted(const DebrisParameters& parameters);
+  // Bit n set for every texture unit n the debris passes sample from: 0 to 7 (the physics
+  // pass reads eight inputs).
+  static constexpr uint32_t kUnitsUsed = 0xFFu;
 
   // The effect frame the main pass draws into at `renderSize` when debris runs this frame;
   // null when it does not (off, a program that never built, or a target not made).

@@ -1,34 +1,45 @@
 #include "framework/gpu/frame_state_guard.h"
 
+#include <algorithm>
+
 namespace vyr::gpu {
 
-FrameStateGuard::FrameStateGuard() {
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer_);
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer_);
+namespace {
+
+// GL state belongs to the context current on a thread, so what a frame knows of it does too.
+thread_local const FrameStateGuard* running = nullptr;
+
+}  // namespace
+
+FrameStateGuard::FrameStateGuard(GLuint callerProgram, uint32_t units)
+    : outer_(running), program_(callerProgram) {
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+  framebuffers_.draw = GLuint(framebuffer);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
+  framebuffers_.read = GLuint(framebuffer);
   glGetIntegerv(GL_VIEWPORT, viewport_);
-  glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
-  glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit_);
   for (unsigned unit = 0; unit < kUnits; ++unit) {
+    if (!(units & (1u << unit))) continue;
     glActiveTexture(GL_TEXTURE0 + unit);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures_[unit]);
     glGetIntegerv(GL_SAMPLER_BINDING, &samplers_[unit]);
     if (samplers_[unit] != 0) glBindSampler(unit, 0);
   }
-  glActiveTexture(GLenum(activeUnit_));
+  glActiveTexture(GL_TEXTURE0);
   scissor_ = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
   if (scissor_) glDisable(GL_SCISSOR_TEST);
+  running = this;
 }
 
 FrameStateGuard::~FrameStateGuard() {
+  running = outer_;
   for (unsigned unit = 0; unit < kUnits; ++unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, GLuint(textures_[unit]));
     if (samplers_[unit] != 0) glBindSampler(unit, GLuint(samplers_[unit]));
   }
-  glActiveTexture(GLenum(activeUnit_));
-  glUseProgram(GLuint(program_));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer_));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer_));
+  glActiveTexture(GL_TEXTURE0);
+  glUseProgram(program_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers_.draw);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers_.read);
   glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
   RestoreScissor();
 }
@@ -37,5 +48,32 @@ void FrameStateGuard::RestoreScissor() {
   if (scissor_ && !scissorRestored_) glEnable(GL_SCISSOR_TEST);
   scissorRestored_ = true;
 }
+
+const FrameStateGuard* FrameStateGuard::Running() { return running; }
+
+ffglex::FramebufferBindings FramebuffersToRestore() {
+  if (running) return running->HostFramebuffers();
+  GLint draw = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  return {GLuint(draw), GLuint(read)};
+}
+
+void ViewportToRestore(GLint box[4]) {
+  if (running) {
+    std::copy(running->HostViewport(), running->HostViewport() + 4, box);
+  } else {
+    glGetIntegerv(GL_VIEWPORT, box);
+  }
+}
+
+GLuint ProgramToRestore() {
+  if (running) return running->CallerProgram();
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  return GLuint(program);
+}
+
+bool ScissorEnabledNow() { return running ? running->ScissorEnabled() : glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }
 
 }  // namespace vyr::gpu

@@ -1,35 +1,60 @@
 #pragma once
-// Saves the GL state a frame touches when it is made and restores it when it goes, on every
-// return path: the framebuffers, viewport, scissor test, program, selected unit and, on the
-// framework's texture units, the 2D textures and sampler objects. While it lives no sampler
-// object is bound on those units (a host's sampler would override the filtering every pass
-// relies on) and the scissor test is off, so it cannot clip the offscreen passes; the host's
-// scissor comes back early with RestoreScissor() before the host's framebuffer is drawn.
+// Saves the host's GL state once when a frame starts and puts it back when the frame ends,
+// on every return path. It reads back only what the state contract leaves open: the
+// framebuffers, the viewport, the scissor test and the sampler objects on the units the
+// frame samples from; the selected unit and the textures are at the contract's defaults
+// (unit 0, none bound) on entry and the passes leave them so.
+// While it lives no sampler object is bound on those units (a host's sampler would override
+// the filtering every pass relies on) and the scissor test is off, so it cannot clip the
+// offscreen passes; the host's scissor comes back early with RestoreScissor() before the
+// host's framebuffer is drawn.
+// The passes of the frame restore what the guard knows instead of reading GL again (every
+// read can stall a driver that runs GL on another thread): see the functions below.
 #include <GL/glew.h>
+
+#include <cstdint>
+
+#include "kit/ffglex/FFGLScopedBindings.h"
 
 namespace vyr::gpu {
 
 class FrameStateGuard {
  public:
-  FrameStateGuard();
+  // `callerProgram`: the program current on entry (the kit's main program); `units`: bit n
+  // set for every texture unit n the frame samples from.
+  FrameStateGuard(GLuint callerProgram, uint32_t units);
   ~FrameStateGuard();
   FrameStateGuard(const FrameStateGuard&) = delete;
   FrameStateGuard& operator=(const FrameStateGuard&) = delete;
 
   void RestoreScissor();
 
+  // The guard of the frame running on this thread; null outside a frame.
+  static const FrameStateGuard* Running();
+
+  ffglex::FramebufferBindings HostFramebuffers() const { return framebuffers_; }
+  const GLint* HostViewport() const { return viewport_; }
+  GLuint CallerProgram() const { return program_; }
+  // The scissor test as it stands: the host's once restored, else off.
+  bool ScissorEnabled() const { return scissor_ && scissorRestored_; }
+
   static constexpr unsigned kUnits = 16;  // the framework's fixed units, 0 to 15
 
  private:
-  GLint drawFramebuffer_ = 0;
-  GLint readFramebuffer_ = 0;
+  const FrameStateGuard* outer_;
+  ffglex::FramebufferBindings framebuffers_;
   GLint viewport_[4] = {};
-  GLint program_ = 0;
-  GLint activeUnit_ = GL_TEXTURE0;
-  GLint textures_[kUnits] = {};
+  GLuint program_;
   GLint samplers_[kUnits] = {};
   bool scissor_ = false;
   bool scissorRestored_ = false;
 };
+
+// What a pass puts back: in a frame, what the frame's guard knows; outside one (a pass
+// driven on its own) read from GL.
+ffglex::FramebufferBindings FramebuffersToRestore();
+void ViewportToRestore(GLint box[4]);
+GLuint ProgramToRestore();
+bool ScissorEnabledNow();
 
 }  // namespace vyr::gpu

@@ -6,7 +6,9 @@ FullScreenPass::FullScreenPass(const RenderTarget& destination, ffglex::FFGLShad
     : FullScreenPass(destination.Framebuffer(), destination.Width(), destination.Height(), program) {}
 
 FullScreenPass::FullScreenPass(GLuint framebuffer, uint32_t width, uint32_t height, ffglex::FFGLShader& program)
-    : program_(program), framebuffer_(framebuffer), programBinding_(program.GetGLID()) {
+    : program_(program),
+      framebuffer_(framebuffer, FramebuffersToRestore()),
+      programBinding_(program.GetGLID(), ProgramToRestore()) {
   glViewport(0, 0, GLsizei(width), GLsizei(height));
 }
 

@@ -2,11 +2,13 @@
 // One full-screen draw into a render target, scoped: the constructor binds the target,
 // sets the viewport to its size and makes the program current; BindInput puts textures on
 // units; the destructor unbinds every input unit, selects unit 0, unbinds the program and
-// restores the framebuffers and viewport found before. Usage:
+// restores the framebuffers and viewport found before (in a frame, the host's as the frame
+// saved them: nothing is read back). Usage:
 //   { FullScreenPass pass(target, shader); pass.BindInput(0, "src", tex);
 //     shader.Set("dir", x, y); pass.Draw(quad); }
 #include <GL/glew.h>
 
+#include "framework/gpu/frame_state_guard.h"
 #include "framework/gpu/render_target.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
@@ -30,9 +32,9 @@ class FullScreenPass {
  private:
   static constexpr unsigned kMaxUnits = 16;
 
-  // Read before the destination is bound; put back last.
+  // Taken before the destination is bound; put back last.
   struct SavedViewport {
-    SavedViewport() { glGetIntegerv(GL_VIEWPORT, box); }
+    SavedViewport() { ViewportToRestore(box); }
     GLint box[4] = {0, 0, 0, 0};
   };
 

@@ -4,11 +4,13 @@
 // guard turns it off while it lives, or until Restore, and puts back what it found.
 #include <GL/glew.h>
 
+#include "framework/gpu/frame_state_guard.h"
+
 namespace vyr::gpu {
 
 class HostScissor {
  public:
-  HostScissor() : enabled_(glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
+  HostScissor() : enabled_(ScissorEnabledNow()) {
     if (enabled_) glDisable(GL_SCISSOR_TEST);
   }
   ~HostScissor() { Restore(); }

@@ -2,9 +2,17 @@
 // Scoped GL bindings: each binds in its constructor and puts back what was bound before
 // when it leaves scope, so an early return cannot leak state and nested scopes unwind in
 // order. EndScope() restores early; the destructor then does nothing.
+// Each reads the previous binding from GL, unless the caller already knows it (the state
+// contract's defaults, or what a frame saved once): every read can stall a driver that
+// runs GL on another thread.
 #include <GL/glew.h>
 
 namespace ffglex {
+
+struct FramebufferBindings {
+  GLuint draw = 0;
+  GLuint read = 0;
+};
 
 // Binds a framebuffer for drawing and reading; restores the draw and read framebuffers
 // that were bound before.
@@ -13,6 +21,10 @@ class ScopedFBOBinding {
   explicit ScopedFBOBinding(GLuint framebuffer) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw_);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  }
+  ScopedFBOBinding(GLuint framebuffer, FramebufferBindings previous)
+      : previousDraw_(GLint(previous.draw)), previousRead_(GLint(previous.read)) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   }
   ~ScopedFBOBinding() { EndScope(); }
@@ -39,6 +51,7 @@ class ScopedShaderBinding {
     glGetIntegerv(GL_CURRENT_PROGRAM, &previous_);
     glUseProgram(program);
   }
+  ScopedShaderBinding(GLuint program, GLuint previous) : previous_(GLint(previous)) { glUseProgram(program); }
   ~ScopedShaderBinding() { EndScope(); }
   ScopedShaderBinding(const ScopedShaderBinding&) = delete;
   ScopedShaderBinding& operator=(const ScopedShaderBinding&) = delete;
@@ -61,6 +74,9 @@ class ScopedSamplerActivation {
     glGetIntegerv(GL_ACTIVE_TEXTURE, &previous_);
     glActiveTexture(GL_TEXTURE0 + unit);
   }
+  ScopedSamplerActivation(GLuint unit, GLuint previousUnit) : previous_(GLint(GL_TEXTURE0 + previousUnit)) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+  }
   ~ScopedSamplerActivation() { EndScope(); }
   ScopedSamplerActivation(const ScopedSamplerActivation&) = delete;
   ScopedSamplerActivation& operator=(const ScopedSamplerActivation&) = delete;
@@ -77,12 +93,16 @@ class ScopedSamplerActivation {
 };
 
 // Binds a 2D texture on the selected unit; restores the texture that was bound on that same
-// unit, even when another unit has been selected in the meantime.
+// unit, even when another unit has been selected in the meantime. Given the previous
+// texture, it reads nothing and the unit must still be selected when the scope ends.
 class Scoped2DTextureBinding {
  public:
   explicit Scoped2DTextureBinding(GLuint texture) {
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit_);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_);
+    glBindTexture(GL_TEXTURE_2D, texture);
+  }
+  Scoped2DTextureBinding(GLuint texture, GLuint previous) : previous_(GLint(previous)), unitStaysSelected_(true) {
     glBindTexture(GL_TEXTURE_2D, texture);
   }
   ~Scoped2DTextureBinding() { EndScope(); }
@@ -92,6 +112,10 @@ class Scoped2DTextureBinding {
   void EndScope() {
     if (ended_) return;
     ended_ = true;
+    if (unitStaysSelected_) {
+      glBindTexture(GL_TEXTURE_2D, GLuint(previous_));
+      return;
+    }
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     if (active != unit_) glActiveTexture(GLenum(unit_));
@@ -102,6 +126,7 @@ class Scoped2DTextureBinding {
  private:
   GLint unit_ = GL_TEXTURE0;
   GLint previous_ = 0;
+  bool unitStaysSelected_ = false;
   bool ended_ = false;
 };
 
@@ -112,6 +137,7 @@ class ScopedVAOBinding {
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous_);
     glBindVertexArray(vertexArray);
   }
+  ScopedVAOBinding(GLuint vertexArray, GLuint previous) : previous_(GLint(previous)) { glBindVertexArray(vertexArray); }
   ~ScopedVAOBinding() { EndScope(); }
   ScopedVAOBinding(const ScopedVAOBinding&) = delete;
   ScopedVAOBinding& operator=(const ScopedVAOBinding&) = delete;

@@ -27,7 +27,7 @@ bool FFGLScreenQuad::Initialise() {
     Release();
     return false;
   }
-  ScopedVAOBinding vaoBinding(vertexArray_);
+  ScopedVAOBinding vaoBinding(vertexArray_, 0);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
   glBufferData(GL_ARRAY_BUFFER, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
   glEnableVertexAttribArray(kUVAttribute);
@@ -42,7 +42,7 @@ bool FFGLScreenQuad::Initialise() {
 
 void FFGLScreenQuad::Draw() const {
   if (vertexArray_ == 0) return;
-  ScopedVAOBinding vaoBinding(vertexArray_);
+  ScopedVAOBinding vaoBinding(vertexArray_, 0);
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 

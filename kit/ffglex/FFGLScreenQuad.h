@@ -14,7 +14,8 @@ class FFGLScreenQuad {
   FFGLScreenQuad(const FFGLScreenQuad&) = delete;
   FFGLScreenQuad& operator=(const FFGLScreenQuad&) = delete;
 
-  // Creates the buffers; leaves the array buffer and vertex array bindings at 0.
+  // Both expect and leave vertex array 0 bound, as the state contract keeps it.
+  // Creates the buffers; leaves the array buffer binding at 0.
   bool Initialise();
   // glDrawArrays(GL_TRIANGLES, 0, 6) with the quad's vertex array bound for the call.
   void Draw() const;

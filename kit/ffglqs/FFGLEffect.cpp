@@ -52,8 +52,9 @@ FFResult Effect::Render(const ProcessOpenGLStruct& frame) {
   if (!GetMaxUV(input, &maxU, &maxV)) return FF_FAIL;
 
   ffglex::FFGLShader& shader = GetShader();
-  ffglex::ScopedSamplerActivation unit(0);
-  ffglex::Scoped2DTextureBinding texture(input.Handle);
+  // The state contract: unit 0 selected, no texture bound.
+  ffglex::ScopedSamplerActivation unit(0, 0);
+  ffglex::Scoped2DTextureBinding texture(input.Handle, 0);
   shader.Set("inputTexture", 0);
   shader.Set("maxUV", maxU, maxV);
   GetScreenQuad().Draw();

@@ -40,6 +40,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct& viewport) {
 
 FFResult Plugin::DeInitGL() {
   shader_.FreeGLResources();
+  shaderLocations_ = HostUniformLocations();
   quad_.Release();
   Clean();
   return FF_SUCCESS;
@@ -47,9 +48,9 @@ FFResult Plugin::DeInitGL() {
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct& frame) {
   hostClock_.Update(DemoClockOn(), GetHostTime().Seconds(), vyr::platform::WallClockNanoseconds());
-  ffglex::ScopedShaderBinding program(shader_.GetGLID());
-  SendDefaultUniforms(shader_);
-  SendParams(shader_);
+  // The state contract: no program is current when the host calls.
+  ffglex::ScopedShaderBinding program(shader_.GetGLID(), 0);
+  SendHostUniforms(shader_, shaderLocations_);
   Update();
   const FFResult result = Render(frame);
   for (const auto& param : GetParams()) param->EndFrame();
@@ -57,18 +58,30 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct& frame) {
   return result;
 }
 
-void Plugin::SendDefaultUniforms(ffglex::FFGLShader& shader) const {
+void Plugin::SendHostUniforms(ffglex::FFGLShader& shader, HostUniformLocations& locations) const {
+  const GLuint program = shader.GetGLID();
+  if (program == 0) return;
+  const auto& params = GetParams();
+  if (locations.program != program) {
+    locations.program = program;
+    locations.resolution = shader.FindUniform("resolution");
+    locations.time = shader.FindUniform("time");
+    locations.deltaTime = shader.FindUniform("deltaTime");
+    locations.frame = shader.FindUniform("frame");
+    locations.bpm = shader.FindUniform("bpm");
+    locations.phase = shader.FindUniform("phase");
+    locations.params.clear();
+    for (const auto& param : params) locations.params.push_back(shader.FindUniform(param->GetName().c_str()));
+  }
+  // GL ignores location -1: a uniform the program does not declare.
   const FFGLViewportStruct& viewport = GetViewport();
-  shader.Set("resolution", float(viewport.width), float(viewport.height));
-  shader.Set("time", hostClock_.Time());
-  shader.Set("deltaTime", hostClock_.DeltaTime());
-  shader.Set("frame", hostClock_.Frame());
-  shader.Set("bpm", GetBpm());
-  shader.Set("phase", GetBarPhase());
-}
-
-void Plugin::SendParams(ffglex::FFGLShader& shader) const {
-  for (const auto& param : GetParams()) shader.Set(param->GetName().c_str(), param->GetValue());
+  glProgramUniform2f(program, locations.resolution, float(viewport.width), float(viewport.height));
+  glProgramUniform1f(program, locations.time, hostClock_.Time());
+  glProgramUniform1f(program, locations.deltaTime, hostClock_.DeltaTime());
+  glProgramUniform1i(program, locations.frame, hostClock_.Frame());
+  glProgramUniform1f(program, locations.bpm, GetBpm());
+  glProgramUniform1f(program, locations.phase, GetBarPhase());
+  for (size_t i = 0; i < params.size(); ++i) glProgramUniform1f(program, locations.params[i], params[i]->GetValue());
 }
 
 std::string Plugin::BuildFragmentSource(const std::string& code) const {

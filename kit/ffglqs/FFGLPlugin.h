@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kit/FFGLPlugin.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
@@ -14,6 +15,20 @@
 #include "kit/ffglqs/FFGLParams.h"
 
 namespace ffglqs {
+
+// Where one program keeps the host uniforms and the parameter uniforms (-1: not declared),
+// found on the first send to it and again when its program name changed, so a frame sends
+// values without looking a name up.
+struct HostUniformLocations {
+  GLuint program = 0;  // the program they were found in; 0 before the first send
+  GLint resolution = -1;
+  GLint time = -1;
+  GLint deltaTime = -1;
+  GLint frame = -1;
+  GLint bpm = -1;
+  GLint phase = -1;
+  std::vector<GLint> params;  // in parameter order
+};
 
 class Plugin : public CFFGLPlugin {
  public:
@@ -30,9 +45,9 @@ class Plugin : public CFFGLPlugin {
   FFResult ProcessOpenGL(ProcessOpenGLStruct& frame) override;
 
   // Host uniforms (time, deltaTime, frame, resolution = viewport size, bpm, phase) and one
-  // float uniform per parameter, by name; for any program built by BuildFragmentSource.
-  void SendDefaultUniforms(ffglex::FFGLShader& shader) const;
-  void SendParams(ffglex::FFGLShader& shader) const;
+  // float uniform per parameter, for any program built by BuildFragmentSource; `locations`
+  // belongs to the caller, who forgets it (resets it) when it releases the program.
+  void SendHostUniforms(ffglex::FFGLShader& shader, HostUniformLocations& locations) const;
 
   // Fragment header + input declarations + one "uniform float <name>;" per parameter +
   // `code`: exactly how the main program's fragment text is built.
@@ -75,6 +90,7 @@ class Plugin : public CFFGLPlugin {
   std::string fragmentShaderCode_;
   ffglex::SourceLineNamer fragmentCodeLines_;
   ffglex::FFGLShader shader_;
+  HostUniformLocations shaderLocations_;
   ffglex::FFGLScreenQuad quad_;
   HostUniformClock hostClock_;
 };

@@ -126,5 +126,44 @@ TEST_F(ScopedBindingsGLTest, TextureIsUnboundOnItsOwnUnitWhenAnotherIsSelected) 
   EXPECT_NO_GL_ERROR("texture scopes");
 }
 
+TEST_F(ScopedBindingsGLTest, GivenPreviousBindingsAreRestoredWithoutAskingGL) {
+  // GL holds other values than the ones given: the scopes must put back the given ones.
+  ffglex::FFGLShader given, held;
+  const char* vertex = "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+  ASSERT_TRUE(given.Compile(vertex, "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"));
+  ASSERT_TRUE(held.Compile(vertex, "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(0.5); }\n"));
+  GLuint vaos[2] = {};
+  glGenVertexArrays(2, vaos);
+  glUseProgram(held.GetGLID());
+  glBindVertexArray(vaos[0]);
+  glActiveTexture(GL_TEXTURE5);
+  {
+    ffglex::ScopedFBOBinding framebuffer(c_.Framebuffer(), {a_.Framebuffer(), b_.Framebuffer()});
+    ffglex::ScopedShaderBinding program(0, given.GetGLID());
+    ffglex::ScopedVAOBinding vertexArray(0, vaos[1]);
+    ffglex::ScopedSamplerActivation unit(3, 1);
+    ffglex::Scoped2DTextureBinding texture(a_.Texture(), b_.Texture());
+    EXPECT_EQ(Get(GL_DRAW_FRAMEBUFFER_BINDING), GLint(c_.Framebuffer()));
+    EXPECT_EQ(Get(GL_ACTIVE_TEXTURE), GL_TEXTURE3);
+    EXPECT_EQ(Get(GL_TEXTURE_BINDING_2D), GLint(a_.Texture()));
+  }
+  EXPECT_EQ(Get(GL_DRAW_FRAMEBUFFER_BINDING), GLint(a_.Framebuffer()));
+  EXPECT_EQ(Get(GL_READ_FRAMEBUFFER_BINDING), GLint(b_.Framebuffer()));
+  EXPECT_EQ(Get(GL_CURRENT_PROGRAM), GLint(given.GetGLID()));
+  EXPECT_EQ(Get(GL_VERTEX_ARRAY_BINDING), GLint(vaos[1]));
+  EXPECT_EQ(Get(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+  glActiveTexture(GL_TEXTURE3);
+  EXPECT_EQ(Get(GL_TEXTURE_BINDING_2D), GLint(b_.Texture())) << "restored on the unit it was bound on";
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glDeleteVertexArrays(2, vaos);
+  given.FreeGLResources();
+  held.FreeGLResources();
+  EXPECT_NO_GL_ERROR("scopes with given previous bindings");
+}
+
 }  // namespace
 }  // namespace vyr::test

@@ -106,5 +106,33 @@ TEST_F(KitPluginGLTest, FrameSendsHostValuesAndATriggerIsSeenOnce) {
   output.Destroy();
 }
 
+TEST_F(KitPluginGLTest, HostUniformLocationsFollowTheProgramTheyAreSentTo) {
+  // Two programs that use different uniforms, so their locations differ; one set of
+  // locations sent to each in turn must find them again.
+  ProbeEffect effect(kProbeCode, FF_SUCCESS);
+  ffglex::FFGLShader phaseOnly, everything;
+  ASSERT_TRUE(phaseOnly.Compile(effect.GetVertexShaderCode(),
+                                effect.BuildFragmentSource("void main() { fragColor = vec4(phase); }\n")));
+  ASSERT_TRUE(everything.Compile(effect.GetVertexShaderCode(), effect.BuildFragmentSource(kProbeCode)));
+  effect.SetBeatInfo(128.0f, 0.25f);
+  ASSERT_EQ(effect.SetFloatParameter(0, 1.0f), FF_SUCCESS);
+  ffglqs::HostUniformLocations locations;
+  const auto uniform = [](const ffglex::FFGLShader& shader, const char* name) {
+    GLfloat value = -1.0f;
+    glGetUniformfv(shader.GetGLID(), glGetUniformLocation(shader.GetGLID(), name), &value);
+    return value;
+  };
+  for (ffglex::FFGLShader* shader : {&phaseOnly, &everything, &phaseOnly}) {
+    effect.SendHostUniforms(*shader, locations);
+    EXPECT_EQ(locations.program, shader->GetGLID());
+    EXPECT_EQ(uniform(*shader, "phase"), 0.25f);
+  }
+  EXPECT_EQ(uniform(everything, "bpm"), 128.0f);
+  EXPECT_EQ(uniform(everything, "Burst"), 1.0f);
+  phaseOnly.FreeGLResources();
+  everything.FreeGLResources();
+  EXPECT_NO_GL_ERROR("host uniforms sent to two programs");
+}
+
 }  // namespace
 }  // namespace vyr::test

@@ -24,12 +24,12 @@ class MemoryFixtureEffect : public ffglqs::Effect, public passes::HostUniformSen
 
   void SendTo(ffglex::FFGLShader& program) const override {
     ++sends;
-    SendDefaultUniforms(program);
-    SendParams(program);
+    SendHostUniforms(program, locations);
   }
 
   std::string Vertex() const { return GetVertexShaderCode(); }
   mutable int sends = 0;
+  mutable ffglqs::HostUniformLocations locations;
 };
 
 // Level 0 of a texture as RGBA floats, rows bottom first.

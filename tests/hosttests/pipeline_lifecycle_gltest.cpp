@@ -167,16 +167,27 @@ TEST_F(PipelineLifecycleGLTest, UnusualHostStateIsKeptAndOnlyClipsTheHostFramebu
   // odd clear colour; the checker watches the contract, the host FBO and the viewport.
   const std::array<int, 4> viewport{7, 5, 80, 45};
   const std::array<int, 4> box{20, 12, 40, 25};
-  for (float renderScale : {0.0f, 2.0f}) {
-    SCOPED_TRACE(renderScale == 0.0f ? "straight into the host framebuffer" : "scaled, then blitted");
+  struct Case {
+    const char* name;
+    float renderScale;
+    float material;  // 9: "Sparks"
+  };
+  for (const Case& c : {Case{"straight into the host framebuffer", 0.0f, 0.0f},
+                        Case{"scaled, then blitted", 2.0f, 0.0f}, Case{"with debris", 0.0f, 9.0f}}) {
+    SCOPED_TRACE(c.name);
+    const auto configure = [&](FFInstanceID instance) {
+      Set(instance, "Render_Scale", c.renderScale);
+      Set(instance, "Material", c.material);
+      Set(instance, "Debris", 1.0f);
+    };
     hostViewport_ = viewport;
     FFInstanceID plain = Instantiate();
-    Set(plain, "Render_Scale", renderScale);
+    configure(plain);
     const std::vector<Picture> expected = Frames(plain, 0, 3);
     Deinstantiate(plain);
 
     FFInstanceID clipped = Instantiate();
-    Set(clipped, "Render_Scale", renderScale);
+    configure(clipped);
     for (int f = 0; f < 3; ++f) {
       ShowPerformer(FrameTime(f));
       frame_.ClearOutput();
@@ -230,15 +241,26 @@ TEST_F(PipelineLifecycleGLTest, HostSamplerObjectsChangeNoFrameAndStayBound) {
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  for (float renderScale : {0.0f, 2.0f}) {
-    SCOPED_TRACE(renderScale == 0.0f ? "straight into the host framebuffer" : "scaled, then blitted");
+  struct Case {
+    const char* name;
+    float renderScale;
+    float material;  // 9: "Sparks"
+  };
+  for (const Case& c : {Case{"straight into the host framebuffer", 0.0f, 0.0f},
+                        Case{"scaled, then blitted", 2.0f, 0.0f}, Case{"with debris", 0.0f, 9.0f}}) {
+    SCOPED_TRACE(c.name);
+    const auto configure = [&](FFInstanceID instance) {
+      Set(instance, "Render_Scale", c.renderScale);
+      Set(instance, "Material", c.material);
+      Set(instance, "Debris", 1.0f);
+    };
     FFInstanceID plain = Instantiate();
-    Set(plain, "Render_Scale", renderScale);
+    configure(plain);
     const std::vector<Picture> expected = Frames(plain, 0, 3);
     Deinstantiate(plain);
 
     FFInstanceID sampled = Instantiate();
-    Set(sampled, "Render_Scale", renderScale);
+    configure(sampled);
     for (int f = 0; f < 3; ++f) {
       ShowPerformer(FrameTime(f));
       frame_.ClearOutput();
