@@ -95,7 +95,7 @@ void main() {
   float limit = streak.width < 0.0 ? 1e30 : streak.width * 1.001 + 1e-6;
 
   vec4 rows[kTableRows] = vec4[kTableRows](
-      vec4(p.cp, drawn ? p.ext * p.ext : -1.0, shadow),
+      vec4(p.cp, drawn ? p.ext * p.ext : -1.0, limit),
       vec4(shadowBandTop(p.persp), shadowFloorY(p.persp), spread, z < -0.05 ? 1.0 : 0.0),
       vec4(origin, squeeze, sz),
       vec4(dir, ca, sa),
@@ -104,7 +104,7 @@ void main() {
            exp(-max(s0.y - 0.03, 0.0) * 10.0), diffuse),
       shape,
       vec4(streak.a, streak.b),
-      vec4(limit, gasDivisor, twinkle, shiny),
+      vec4(shadow, gasDivisor, twinkle, shiny),
       vec4(binReach, streak.width, shadowHalfWidth, 0.0));
   row = rows[r];
 }

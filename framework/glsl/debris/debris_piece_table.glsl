@@ -3,7 +3,7 @@
 // reads a few texels instead of redoing the projection, the angles and the lighting.
 uniform sampler2D tableTex;
 
-const int kRowReach = 0;   // centre x, y (P space); reach squared, -1 when not drawn; shadow strength
+const int kRowReach = 0;   // centre x, y (P space); reach squared, -1 when not drawn; distance limit from the travel segment
 const int kRowShadow = 1;  // shadow band top (uv y), floor line (P y), spread; 1 in front, 0 behind
 const int kRowFrame = 2;   // origin of the local frame x, y; blur squeeze; size
 const int kRowAxes = 3;    // travel direction x, y; cos and sin of the angle
@@ -11,7 +11,7 @@ const int kRowFade = 4;    // foreshortening; end of life; depth factor; life fa
 const int kRowTone = 5;    // variety; far dimming; nearness to the floor; diffuse light
 const int kRowShape = 6;   // the shape's own values (see the piece program)
 const int kRowStreak = 7;  // the travel segment's ends (drops and sparks)
-const int kRowExtra = 8;   // distance limit from the segment; gas divisor; spark twinkle; specular
+const int kRowExtra = 8;   // shadow strength; gas divisor; spark twinkle; specular
 const int kRowBin = 9;     // bin reach, -1 when not drawn; segment half-width, -1 when none; shadow half-width, -1 when none
 const int kTableRows = 10;
 

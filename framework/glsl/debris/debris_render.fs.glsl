@@ -50,7 +50,7 @@ void addShadow(int i, vec2 P, inout Layers layers) {
   vec4 shadow = pieceRow(kRowShadow, i);
   if (uv.y < shadow.x) {
     vec2 sp = vec2(P.x - reach.x, (P.y - shadow.y) * 5.0);
-    layers.floorShadow = max(layers.floorShadow, exp(-dot(sp, sp) / shadow.z) * reach.w);
+    layers.floorShadow = max(layers.floorShadow, exp(-dot(sp, sp) / shadow.z) * pieceRow(kRowExtra, i).x);
   }
 }
 
@@ -60,7 +60,7 @@ bool reaches(int i, vec2 P) {
   vec2 dp0 = P - reach.xy;
 #if SHAPE == 3 || SHAPE == 6
   vec4 streak = pieceRow(kRowStreak, i);
-  return dot(dp0, dp0) <= reach.z && segmentDistance(P, streak.xy, streak.zw) <= pieceRow(kRowExtra, i).x;
+  return dot(dp0, dp0) <= reach.z && segmentDistance(P, streak.xy, streak.zw) <= reach.w;
 #else
   return dot(dp0, dp0) <= reach.z;
 #endif
