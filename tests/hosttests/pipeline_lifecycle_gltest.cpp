@@ -143,6 +143,16 @@ TEST_F(PipelineLifecycleGLTest, FieldTargetsFollowTheOutputAspectOnly) {
 }
 
 // The host's own state that the contract leaves open, as it stood before a call.
+// The three ways a frame reaches the host framebuffer.
+struct FramePath {
+  const char* name;
+  float renderScale;
+  float material;  // 9: "Sparks"
+};
+constexpr FramePath kFramePaths[] = {{"straight into the host framebuffer", 0.0f, 0.0f},
+                                     {"scaled, then blitted", 2.0f, 0.0f},
+                                     {"with debris", 0.0f, 9.0f}};
+
 struct OpenHostState {
   GLboolean scissor = GL_FALSE;
   std::array<GLint, 4> scissorBox{};
@@ -167,17 +177,11 @@ TEST_F(PipelineLifecycleGLTest, UnusualHostStateIsKeptAndOnlyClipsTheHostFramebu
   // odd clear colour; the checker watches the contract, the host FBO and the viewport.
   const std::array<int, 4> viewport{7, 5, 80, 45};
   const std::array<int, 4> box{20, 12, 40, 25};
-  struct Case {
-    const char* name;
-    float renderScale;
-    float material;  // 9: "Sparks"
-  };
-  for (const Case& c : {Case{"straight into the host framebuffer", 0.0f, 0.0f},
-                        Case{"scaled, then blitted", 2.0f, 0.0f}, Case{"with debris", 0.0f, 9.0f}}) {
-    SCOPED_TRACE(c.name);
+  for (const FramePath& path : kFramePaths) {
+    SCOPED_TRACE(path.name);
     const auto configure = [&](FFInstanceID instance) {
-      Set(instance, "Render_Scale", c.renderScale);
-      Set(instance, "Material", c.material);
+      Set(instance, "Render_Scale", path.renderScale);
+      Set(instance, "Material", path.material);
       Set(instance, "Debris", 1.0f);
     };
     hostViewport_ = viewport;
@@ -241,17 +245,11 @@ TEST_F(PipelineLifecycleGLTest, HostSamplerObjectsChangeNoFrameAndStayBound) {
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  struct Case {
-    const char* name;
-    float renderScale;
-    float material;  // 9: "Sparks"
-  };
-  for (const Case& c : {Case{"straight into the host framebuffer", 0.0f, 0.0f},
-                        Case{"scaled, then blitted", 2.0f, 0.0f}, Case{"with debris", 0.0f, 9.0f}}) {
-    SCOPED_TRACE(c.name);
+  for (const FramePath& path : kFramePaths) {
+    SCOPED_TRACE(path.name);
     const auto configure = [&](FFInstanceID instance) {
-      Set(instance, "Render_Scale", c.renderScale);
-      Set(instance, "Material", c.material);
+      Set(instance, "Render_Scale", path.renderScale);
+      Set(instance, "Material", path.material);
       Set(instance, "Debris", 1.0f);
     };
     FFInstanceID plain = Instantiate();
