@@ -2,16 +2,16 @@
 // Body physics, second draw: the whole step in one pass with two outputs.
 // physOut -> physics pair: (body velocity in uv/s, inertial displacement in uv)
 // springOut -> spring pair: (spring velocity, mask small blur, mask luma)
-// flowTex holds each texel's signal gradient and temporal derivative (flow_terms), one
-// texel larger than the grid on every side.
-in vec2 uv;
+// flowTex holds each texel's signal gradient and temporal derivative, nbrTex its old
+// velocity and mask small blur (flow_terms); both are one texel larger than the grid on
+// every side.
 layout(location = 0) out vec4 physOut;
 layout(location = 1) out vec4 springOut;
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform sampler2D flowTex;
-uniform vec2 fieldTexel;
+uniform sampler2D nbrTex;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
@@ -19,30 +19,59 @@ uniform float inertia;
 const float kStiffness = 101.0;                       // about 1.6 Hz
 const float kDamping = 2.0 * 0.35 * sqrt(kStiffness);  // damping ratio 0.35
 
+struct Sums {
+  float xx, xy, yy, xt, yt;
+};
+
+void tap(inout Sums s, vec2 centre, vec2 flowTexel, int i, int j) {
+  vec3 terms = texture(flowTex, (centre + vec2(i, j) * 1.5) * flowTexel).xyz;
+  vec2 g = terms.xy;
+  float t = terms.z;
+  float w = exp(-float(i * i + j * j) * 0.25);
+  s.xx += g.x * g.x * w;
+  s.xy += g.x * g.y * w;
+  s.yy += g.y * g.y * w;
+  s.xt += g.x * t * w;
+  s.yt += g.y * t * w;
+}
+
 void main() {
-  vec2 e = fieldTexel;
-  vec4 F = texture(fieldTex, uv);
-  vec4 P = texture(physTex, uv);
-  vec4 V = texture(physVTex, uv);
+  ivec2 texel = ivec2(gl_FragCoord.xy);
+  vec4 F = texelFetch(fieldTex, texel, 0);
+  vec4 P = texelFetch(physTex, texel, 0);
+  vec4 V = texelFetch(physVTex, texel, 0);
 
   // Lucas-Kanade over a 5 x 5 window with taps 1.5 texels apart; the filtered terms at a
   // tap are the terms of the filtered signal there.
   vec2 flowTexel = 1.0 / vec2(textureSize(flowTex, 0));
   vec2 centre = gl_FragCoord.xy + 1.0;
-  float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
-  for (int j = -2; j <= 2; ++j) {
-    for (int i = -2; i <= 2; ++i) {
-      vec3 terms = texture(flowTex, (centre + vec2(i, j) * 1.5) * flowTexel).xyz;
-      vec2 g = terms.xy;
-      float t = terms.z;
-      float w = exp(-float(i * i + j * j) * 0.25);
-      sxx += g.x * g.x * w;
-      sxy += g.x * g.y * w;
-      syy += g.y * g.y * w;
-      sxt += g.x * t * w;
-      syt += g.y * t * w;
-    }
-  }
+  Sums s = Sums(0.0, 0.0, 0.0, 0.0, 0.0);
+  tap(s, centre, flowTexel, -2, -2);
+  tap(s, centre, flowTexel, -1, -2);
+  tap(s, centre, flowTexel, 0, -2);
+  tap(s, centre, flowTexel, 1, -2);
+  tap(s, centre, flowTexel, 2, -2);
+  tap(s, centre, flowTexel, -2, -1);
+  tap(s, centre, flowTexel, -1, -1);
+  tap(s, centre, flowTexel, 0, -1);
+  tap(s, centre, flowTexel, 1, -1);
+  tap(s, centre, flowTexel, 2, -1);
+  tap(s, centre, flowTexel, -2, 0);
+  tap(s, centre, flowTexel, -1, 0);
+  tap(s, centre, flowTexel, 0, 0);
+  tap(s, centre, flowTexel, 1, 0);
+  tap(s, centre, flowTexel, 2, 0);
+  tap(s, centre, flowTexel, -2, 1);
+  tap(s, centre, flowTexel, -1, 1);
+  tap(s, centre, flowTexel, 0, 1);
+  tap(s, centre, flowTexel, 1, 1);
+  tap(s, centre, flowTexel, 2, 1);
+  tap(s, centre, flowTexel, -2, 2);
+  tap(s, centre, flowTexel, -1, 2);
+  tap(s, centre, flowTexel, 0, 2);
+  tap(s, centre, flowTexel, 1, 2);
+  tap(s, centre, flowTexel, 2, 2);
+  float sxx = s.xx, sxy = s.xy, syy = s.yy, sxt = s.xt, syt = s.yt;
   float tr = sxx + syy;
   float lambda = 0.02 * tr + 0.001;
   float det = (sxx + lambda) * (syy + lambda) - sxy * sxy;
@@ -57,9 +86,9 @@ void main() {
   float weightSum = 0.0;
   for (int k = 0; k < 8; ++k) {
     float a = 6.2831853 * float(k) / 8.0;
-    vec2 q = uv + vec2(cos(a), sin(a)) * e * 2.5;
-    float m = 0.3 + texture(fieldTex, q).g;
-    nbrSum += texture(physTex, q).rg * m;
+    vec3 n = texture(nbrTex, (centre + vec2(cos(a), sin(a)) * 2.5) * flowTexel).xyz;
+    float m = 0.3 + n.z;
+    nbrSum += n.xy * m;
     weightSum += m;
   }
   vec2 nbr = nbrSum / weightSum;
