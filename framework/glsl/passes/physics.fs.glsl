@@ -4,7 +4,7 @@
 // springOut -> spring pair: (spring velocity, mask small blur, mask luma)
 // flowTex holds each texel's signal gradient and temporal derivative, nbrTex its old
 // velocity and mask small blur (flow_terms); both are one texel larger than the grid on
-// every side.
+// every side. Taps at texel centres are fetched unfiltered.
 layout(location = 0) out vec4 physOut;
 layout(location = 1) out vec4 springOut;
 uniform sampler2D fieldTex;
@@ -19,22 +19,6 @@ uniform float inertia;
 const float kStiffness = 101.0;                       // about 1.6 Hz
 const float kDamping = 2.0 * 0.35 * sqrt(kStiffness);  // damping ratio 0.35
 
-struct Sums {
-  float xx, xy, yy, xt, yt;
-};
-
-void tap(inout Sums s, vec2 centre, vec2 flowTexel, int i, int j) {
-  vec3 terms = texture(flowTex, (centre + vec2(i, j) * 1.5) * flowTexel).xyz;
-  vec2 g = terms.xy;
-  float t = terms.z;
-  float w = exp(-float(i * i + j * j) * 0.25);
-  s.xx += g.x * g.x * w;
-  s.xy += g.x * g.y * w;
-  s.yy += g.y * g.y * w;
-  s.xt += g.x * t * w;
-  s.yt += g.y * t * w;
-}
-
 void main() {
   ivec2 texel = ivec2(gl_FragCoord.xy);
   vec4 F = texelFetch(fieldTex, texel, 0);
@@ -45,33 +29,20 @@ void main() {
   // tap are the terms of the filtered signal there.
   vec2 flowTexel = 1.0 / vec2(textureSize(flowTex, 0));
   vec2 centre = gl_FragCoord.xy + 1.0;
-  Sums s = Sums(0.0, 0.0, 0.0, 0.0, 0.0);
-  tap(s, centre, flowTexel, -2, -2);
-  tap(s, centre, flowTexel, -1, -2);
-  tap(s, centre, flowTexel, 0, -2);
-  tap(s, centre, flowTexel, 1, -2);
-  tap(s, centre, flowTexel, 2, -2);
-  tap(s, centre, flowTexel, -2, -1);
-  tap(s, centre, flowTexel, -1, -1);
-  tap(s, centre, flowTexel, 0, -1);
-  tap(s, centre, flowTexel, 1, -1);
-  tap(s, centre, flowTexel, 2, -1);
-  tap(s, centre, flowTexel, -2, 0);
-  tap(s, centre, flowTexel, -1, 0);
-  tap(s, centre, flowTexel, 0, 0);
-  tap(s, centre, flowTexel, 1, 0);
-  tap(s, centre, flowTexel, 2, 0);
-  tap(s, centre, flowTexel, -2, 1);
-  tap(s, centre, flowTexel, -1, 1);
-  tap(s, centre, flowTexel, 0, 1);
-  tap(s, centre, flowTexel, 1, 1);
-  tap(s, centre, flowTexel, 2, 1);
-  tap(s, centre, flowTexel, -2, 2);
-  tap(s, centre, flowTexel, -1, 2);
-  tap(s, centre, flowTexel, 0, 2);
-  tap(s, centre, flowTexel, 1, 2);
-  tap(s, centre, flowTexel, 2, 2);
-  float sxx = s.xx, sxy = s.xy, syy = s.yy, sxt = s.xt, syt = s.yt;
+  float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
+  for (int j = -2; j <= 2; ++j) {
+    for (int i = -2; i <= 2; ++i) {
+      vec3 terms = texture(flowTex, (centre + vec2(i, j) * 1.5) * flowTexel).xyz;
+      vec2 g = terms.xy;
+      float t = terms.z;
+      float w = exp(-float(i * i + j * j) * 0.25);
+      sxx += g.x * g.x * w;
+      sxy += g.x * g.y * w;
+      syy += g.y * g.y * w;
+      sxt += g.x * t * w;
+      syt += g.y * t * w;
+    }
+  }
   float tr = sxx + syy;
   float lambda = 0.02 * tr + 0.001;
   float det = (sxx + lambda) * (syy + lambda) - sxy * sxy;
