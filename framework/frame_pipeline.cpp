@@ -324,8 +324,8 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
   std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, physics.fieldTexel);
   physics.dt = dt;
   physics.inertia = ValueOr(params_.inertia, 0.0f);
-  physics_.Run(quad, fields_.maskField.Current().Texture(), fields_.flowTerms, fields_.physics, fields_.spring,
-               physics);
+  physics_.Run(quad, fields_.maskField.Current().Texture(), fields_.flowTerms, fields_.flowNeighbours,
+               fields_.physics, fields_.spring, physics);
   if (frame.inertiaPreFilter && physics.inertia > 0.0f && fields_.inertia.Exists()) {
     const float aspYX = float(frame.viewport.height) / float(std::max(frame.viewport.width, 1));
     inertia_.Run(quad, fields_.physics.Current().Texture(), fields_.inertia, aspYX);

@@ -6,6 +6,7 @@ namespace vyr::gpu {
 
 bool FieldTargetSet::Complete(bool motionEnabled, bool inertiaEnabled) const {
   return maskWorkA.Exists() && maskWorkB.Exists() && maskField.Exists() && physics.Exists() && spring.Exists() && flowTerms.Exists() &&
+         flowNeighbours.Exists() &&
          (!motionEnabled || motionField.Exists()) && (!inertiaEnabled || inertia.Exists());
 }
 
@@ -29,6 +30,8 @@ bool FieldTargetSet::Ensure(const FieldGrid& grid, bool motionEnabled, bool iner
   ok = spring.Create(w, h, GL_RGBA16F) && ok;
   flowTerms.Destroy();
   ok = flowTerms.Create(w + 2, h + 2, GL_RGBA32F) && ok;
+  flowNeighbours.Destroy();
+  ok = flowNeighbours.Create(w + 2, h + 2, GL_RGBA32F) && ok;
   inertia.Destroy();
   if (inertiaEnabled) ok = inertia.Create(w, h, GL_RGBA16F) && ok;
 
@@ -51,6 +54,7 @@ void FieldTargetSet::Destroy() {
   physics.Destroy();
   spring.Destroy();
   flowTerms.Destroy();
+  flowNeighbours.Destroy();
   inertia.Destroy();
   width = 0;
   height = 0;

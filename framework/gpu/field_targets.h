@@ -16,6 +16,7 @@ struct FieldTargetSet {
   PingPongPair spring;
   RenderTarget flowTerms;  // physics signal gradient and derivative: GL_RGBA32F, one texel
                            // larger than the grid on every side
+  RenderTarget flowNeighbours;  // physics velocity and mask small blur, laid out as flowTerms
   RenderTarget inertia;  // only when generic inertia is enabled
   int width = 0;         // size the set was built at; 0 when it must be rebuilt
   int height = 0;

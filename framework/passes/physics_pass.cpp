@@ -7,33 +7,56 @@
 #include "kit/ffglex/FFGLScopedBindings.h"
 
 namespace vyr::passes {
+namespace {
+
+GLuint MakeTwoOutputFramebuffer() {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  if (framebuffer == 0) return 0;
+  ffglex::ScopedFBOBinding binding(framebuffer);
+  const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  glDrawBuffers(2, outputs);
+  return framebuffer;
+}
+
+void Attach(GLuint output0, GLuint output1) {
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output0, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, output1, 0);
+}
+
+void DeleteFramebuffer(GLuint& framebuffer) {
+  if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+  framebuffer = 0;
+}
+
+}  // namespace
 
 bool PhysicsPass::Init() {
   if (!flowTerms_.Compile(glsl::kPassVS, glsl::kFlowTermsFS) || !solve_.Compile(glsl::kPassVS, glsl::kPhysicsFS))
     return false;
-  glGenFramebuffers(1, &stepFramebuffer_);
-  if (stepFramebuffer_ == 0) return false;
-  ffglex::ScopedFBOBinding binding(stepFramebuffer_);
-  const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-  glDrawBuffers(2, outputs);
-  return true;
+  termsFramebuffer_ = MakeTwoOutputFramebuffer();
+  stepFramebuffer_ = MakeTwoOutputFramebuffer();
+  return termsFramebuffer_ != 0 && stepFramebuffer_ != 0;
 }
 
 void PhysicsPass::Clean() {
   flowTerms_.FreeGLResources();
   solve_.FreeGLResources();
-  if (stepFramebuffer_ != 0) glDeleteFramebuffers(1, &stepFramebuffer_);
-  stepFramebuffer_ = 0;
+  DeleteFramebuffer(termsFramebuffer_);
+  DeleteFramebuffer(stepFramebuffer_);
 }
 
 void PhysicsPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint maskField, const gpu::RenderTarget& flowTerms,
-                      gpu::PingPongPair& physics, gpu::PingPongPair& spring, const Uniforms& uniforms) {
+                      const gpu::RenderTarget& flowNeighbours, gpu::PingPongPair& physics, gpu::PingPongPair& spring,
+                      const Uniforms& uniforms) {
   const GLuint oldPhysics = physics.Current().Texture();
   const GLuint oldSpring = spring.Current().Texture();
   {
-    gpu::FullScreenPass pass(flowTerms, flowTerms_);
+    gpu::FullScreenPass pass(termsFramebuffer_, flowTerms.Width(), flowTerms.Height(), flowTerms_);
+    Attach(flowTerms.Texture(), flowNeighbours.Texture());
     pass.BindInput(0, "fieldTex", maskField);
-    pass.BindInput(1, "physVTex", oldSpring);
+    pass.BindInput(1, "physTex", oldPhysics);
+    pass.BindInput(2, "physVTex", oldSpring);
     flowTerms_.Set("fieldTexel", uniforms.fieldTexel[0], uniforms.fieldTexel[1]);
     flowTerms_.Set("dt", uniforms.dt);
     pass.Draw(quad);
@@ -41,13 +64,12 @@ void PhysicsPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint maskField, cons
   {
     const gpu::RenderTarget& physicsOut = physics.Next();
     gpu::FullScreenPass pass(stepFramebuffer_, physicsOut.Width(), physicsOut.Height(), solve_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, physicsOut.Texture(), 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, spring.Next().Texture(), 0);
+    Attach(physicsOut.Texture(), spring.Next().Texture());
     pass.BindInput(0, "fieldTex", maskField);
     pass.BindInput(1, "physTex", oldPhysics);
     pass.BindInput(2, "physVTex", oldSpring);
     pass.BindInput(3, "flowTex", flowTerms.Texture());
-    solve_.Set("fieldTexel", uniforms.fieldTexel[0], uniforms.fieldTexel[1]);
+    pass.BindInput(4, "nbrTex", flowNeighbours.Texture());
     solve_.Set("dt", uniforms.dt);
     solve_.Set("warm", physics.Warm());
     solve_.Set("inertia", uniforms.inertia);

@@ -1,8 +1,9 @@
 #pragma once
 // Body physics: optical-flow body velocity and an inertial spring driven by the body's
 // acceleration. One step is two draws: kFlowTermsFS writes every field texel's signal
-// gradient and temporal derivative into the flow-terms target, then kPhysicsFS solves the
-// step once per texel and writes both halves together: the physics pair (`physField`: rg
+// gradient and temporal derivative into the flow-terms target and its old velocity and mask
+// small blur into the flow-neighbours target, then kPhysicsFS solves the step once per
+// texel and writes both halves together: the physics pair (`physField`: rg
 // velocity in uv/s, ba displacement in uv) on output 0, the spring pair (spring velocity,
 // last signal) on output 1. The two pairs move in lockstep and share the physics pair's
 // warm-up.
@@ -25,21 +26,25 @@ class PhysicsPass {
     float inertia = 1.0f;                // "Inertia"
   };
 
-  // Compiles both programs and makes the two-output framebuffer.
+  // Compiles both programs and makes the two two-output framebuffers.
   bool Init();
-  bool IsReady() const { return flowTerms_.IsReady() && solve_.IsReady() && stepFramebuffer_ != 0; }
+  bool IsReady() const {
+    return flowTerms_.IsReady() && solve_.IsReady() && termsFramebuffer_ != 0 && stepFramebuffer_ != 0;
+  }
   void Clean();
 
-  // maskField on unit 0, physics.Current() on 1, spring.Current() on 2, the flow terms on
-  // 3; `flowTerms` (GL_RGBA32F) is one texel larger than the pairs on every side. Writes
-  // physics.Next() and spring.Next() with the physics pair's warm; flips and steps both pairs.
+  // `flowTerms` and `flowNeighbours` (GL_RGBA32F) are one texel larger than the pairs on
+  // every side. Writes physics.Next() and spring.Next() with the physics pair's warm; flips
+  // and steps both pairs.
   void Run(const ffglex::FFGLScreenQuad& quad, GLuint maskField, const gpu::RenderTarget& flowTerms,
-           gpu::PingPongPair& physics, gpu::PingPongPair& spring, const Uniforms& uniforms);
+           const gpu::RenderTarget& flowNeighbours, gpu::PingPongPair& physics, gpu::PingPongPair& spring,
+           const Uniforms& uniforms);
 
  private:
   ffglex::FFGLShader flowTerms_;
   ffglex::FFGLShader solve_;
-  GLuint stepFramebuffer_ = 0;  // its two attachments are set by every step
+  GLuint termsFramebuffer_ = 0;  // their two attachments are set by every step
+  GLuint stepFramebuffer_ = 0;
 };
 
 }  // namespace vyr::passes

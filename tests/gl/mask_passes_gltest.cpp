@@ -1,10 +1,12 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "framework/gpu/full_screen_pass.h"
 #include "framework/gpu/ping_pong_pair.h"
 #include "framework/gpu/render_target.h"
 #include "framework/passes/field_blur_pass.h"
@@ -13,9 +15,11 @@
 #include "framework/passes/mask_pass.h"
 #include "framework/passes/mask_smoothing.h"
 #include "glsl/kFieldBlurFS.h"
+#include "glsl/kFieldBlurFilteredFS.h"
 #include "glsl/kFieldStabFS.h"
 #include "glsl/kInputStabFS.h"
 #include "glsl/kMaskFS.h"
+#include "glsl/kPassVS.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "tests/gl/mask_reference.h"
 #include "tests/gl/motion_pass_fixture.h"
@@ -155,6 +159,47 @@ TEST_F(MaskPassesGLTest, BlursMatchTheReferenceInBothDirections) {
       EXPECT_NEAR(vertical.At(x, y).a, horizontalIn.At(x, y).a, 5e-4f) << "a passes through";
     }
   }
+}
+
+TEST_F(MaskPassesGLTest, BlursGiveTheFilteredProgramsFieldUpToTheBorders) {
+  // Odd sizes smaller than the wide kernel's reach, a body touching two edges and a
+  // speckle, so every tap clamps somewhere.
+  const int w = 53, h = 31;
+  CpuImage mask(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      float body = std::clamp(1.0f - (std::hypot(float(x) - 40.0f, float(y) - 26.0f) - 9.0f) / 4.0f, 0.0f, 1.0f);
+      float speckle = float((x * 7 + y * 3) % 5) * 0.05f;
+      mask.Put(x, y, {std::max(body, speckle), 0.0f, 0.0f, 0.2f + 0.6f * body});
+    }
+  }
+  ffglex::FFGLShader filtered;
+  ASSERT_TRUE(filtered.Compile(glsl::kPassVS, glsl::kFieldBlurFilteredFS));
+  passes::FieldBlurPass blur;
+  ASSERT_TRUE(blur.Init());
+  auto runFiltered = [&](GLuint source, const RenderTarget& target, float dirX, float dirY, float passIndex) {
+    gpu::FullScreenPass pass(target, filtered);
+    pass.BindInput(0, "src", source);
+    filtered.Set("dir", dirX, dirY);
+    filtered.Set("passIndex", passIndex);
+    pass.Draw(quad_);
+  };
+  RenderTarget& input = Upload(mask, GL_RGBA16F);
+  RenderTarget& horizontal = Target(w, h, GL_RGBA16F);
+  RenderTarget& vertical = Target(w, h, GL_RGBA16F);
+  RenderTarget& filteredHorizontal = Target(w, h, GL_RGBA16F);
+  RenderTarget& filteredVertical = Target(w, h, GL_RGBA16F);
+  blur.Run(quad_, input.Texture(), horizontal, 1.0f / float(w), 0.0f, 0.0f);
+  blur.Run(quad_, horizontal.Texture(), vertical, 0.0f, 1.0f / float(h), 1.0f);
+  runFiltered(input.Texture(), filteredHorizontal, 1.0f / float(w), 0.0f, 0.0f);
+  runFiltered(filteredHorizontal.Texture(), filteredVertical, 0.0f, 1.0f / float(h), 1.0f);
+  EXPECT_NO_GL_ERROR("blurs");
+  // Float rounding of the filter weights can tip the half-float storage by one step (9.8e-4
+  // at 1); a texel read from the wrong place would differ by tenths.
+  EXPECT_LE(MaxDifference(Read(horizontal), Read(filteredHorizontal)), 1e-3f);
+  EXPECT_LE(MaxDifference(Read(vertical), Read(filteredVertical)), 1e-3f);
+  blur.Clean();
+  filtered.FreeGLResources();
 }
 
 TEST_F(MaskPassesGLTest, FullFrameChainIsOneEverywhereWithLumaInAlpha) {

@@ -50,6 +50,7 @@ class PhysicsPassGLTest : public PassUnitGLTest<passes::PhysicsPass> {
     physics_ = &Pair(physics, GL_RGBA16F);
     spring_ = &Pair(spring, GL_RGBA16F);
     flowTerms_ = &Target(physics.width + 2, physics.height + 2, GL_RGBA32F);
+    flowNeighbours_ = &Target(physics.width + 2, physics.height + 2, GL_RGBA32F);
     if (warm) physics_->warmUp = spring_->warmUp = 0;
   }
 
@@ -64,7 +65,7 @@ class PhysicsPassGLTest : public PassUnitGLTest<passes::PhysicsPass> {
     u.fieldTexel[1] = 1.0f / float(kH);
     u.dt = dt;
     u.inertia = inertia;
-    pass_.Run(quad_, fieldTarget.Texture(), *flowTerms_, *physics_, *spring_, u);
+    pass_.Run(quad_, fieldTarget.Texture(), *flowTerms_, *flowNeighbours_, *physics_, *spring_, u);
     EXPECT_NO_GL_ERROR("physics pass");
     return PhysicsStep(fieldStored_, physics, spring, reference);
   }
@@ -83,6 +84,7 @@ class PhysicsPassGLTest : public PassUnitGLTest<passes::PhysicsPass> {
   PingPongPair* physics_ = nullptr;
   PingPongPair* spring_ = nullptr;
   RenderTarget* flowTerms_ = nullptr;
+  RenderTarget* flowNeighbours_ = nullptr;
 };
 
 TEST_F(PhysicsPassGLTest, MatchesTheReferenceOverFramesOfAMovingBody) {
@@ -150,6 +152,7 @@ TEST_F(PhysicsPassGLTest, EveryStepMatchesTheTwoStageProgramAsABodyCrossesTheBor
   PingPongPair& referencePhysics = Pair(CpuImage(w, h), GL_RGBA16F);
   PingPongPair& referenceSpring = Pair(CpuImage(w, h), GL_RGBA16F);
   RenderTarget& flowTerms = Target(w + 2, h + 2, GL_RGBA32F);
+  RenderTarget& flowNeighbours = Target(w + 2, h + 2, GL_RGBA32F);
   passes::PhysicsPass::Uniforms u;
   u.fieldTexel[0] = 1.0f / float(w);
   u.fieldTexel[1] = 1.0f / float(h);
@@ -166,7 +169,7 @@ TEST_F(PhysicsPassGLTest, EveryStepMatchesTheTwoStageProgramAsABodyCrossesTheBor
     RenderTarget& field = Upload(DiscField(w, h, cx, cy), GL_RGBA16F);
     UploadTarget(physics.Current(), Read(referencePhysics.Current()).texels);
     UploadTarget(spring.Current(), Read(referenceSpring.Current()).texels);
-    pass_.Run(quad_, field.Texture(), flowTerms, physics, spring, u);
+    pass_.Run(quad_, field.Texture(), flowTerms, flowNeighbours, physics, spring, u);
     reference.Run(quad_, field.Texture(), referencePhysics, referenceSpring, u);
     EXPECT_NO_GL_ERROR("physics passes");
     // Float rounding, then half-float storage of both (4.9e-4 relative).
@@ -372,7 +375,7 @@ TEST_F(PhysicsPassGLTest, LeavesTheHostStateAsFound) {
   passes::PhysicsPass::Uniforms u;
   u.fieldTexel[0] = 1.0f / float(kW);
   u.fieldTexel[1] = 1.0f / float(kH);
-  pass_.Run(quad_, field.Texture(), *flowTerms_, *physics_, *spring_, u);
+  pass_.Run(quad_, field.Texture(), *flowTerms_, *flowNeighbours_, *physics_, *spring_, u);
   ExpectStateAfterPass(host.Framebuffer(), {1, 2, 5, 6}, 4);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   EXPECT_NO_GL_ERROR("state check");

@@ -191,9 +191,11 @@ std::vector<HostFrame> SecondsHostRun() {
 
 TEST_F(PipelineTimeUnitGLTest, SecondHostsSeeTheFramesTheySawBeforeTheUnitWasWorkedOut) {
   // This hash is of the frames this same test rendered with the plugin built from the code
-  // before hosts sending milliseconds were recognised, on Mesa llvmpipe (Debian 12). Any
-  // difference at all, even in the last bit of one channel, fails.
-  constexpr uint64_t kFramesBeforeUnitDetection = 0x4d7b4935c3ec4285ull;
+  // before hosts sending milliseconds were recognised, on Mesa llvmpipe (Debian 12), taken
+  // again with that code's field passes reading their texel-centre taps unfiltered (which
+  // moves the last bits of some channels). Any difference at all, even in the last bit of
+  // one channel, fails.
+  constexpr uint64_t kFramesBeforeUnitDetection = 0x8a4b0106868404fdull;
   const std::vector<Picture> frames = Run(SecondsHostRun(), 1.0);
   EXPECT_EQ(HashFrames(frames), kFramesBeforeUnitDetection) << std::hex << HashFrames(frames);
 }

@@ -5,12 +5,13 @@ uniform sampler2D curTex;
 uniform sampler2D prevTex;
 uniform float amin;
 uniform float warm;
-in vec2 uv;
 out vec4 fragColor;
 
 void main() {
-  vec4 c = texture(curTex, uv);
-  vec4 p = texture(prevTex, uv);
+  // Same-size targets read at texel centres: unfiltered.
+  ivec2 texel = ivec2(gl_FragCoord.xy);
+  vec4 c = texelFetch(curTex, texel, 0);
+  vec4 p = texelFetch(prevTex, texel, 0);
   vec4 t = clamp(amin + smoothstep(0.06, 0.35, abs(c - p)), 0.0, 1.0);
   fragColor = warm > 0.5 ? mix(p, c, t) : c;
 }

@@ -21,13 +21,16 @@ void main() {
   vec2 o = fieldTexel * 0.25;
   float lc = 0.25 * (lumaAt(uv + vec2(-o.x, -o.y)) + lumaAt(uv + vec2(o.x, -o.y)) +
                      lumaAt(uv + vec2(-o.x, o.y)) + lumaAt(uv + vec2(o.x, o.y)));
-  vec4 p = texture(prevTex, uv);
+  // The history is read at texel centres: unfiltered, clamped to the edge as the sampler would.
+  ivec2 t = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(prevTex, 0) - 1;
+  vec4 p = texelFetch(prevTex, t, 0);
   float thr = mix(0.14, 0.012, sens);
   float raw = smoothstep(thr, thr * 2.5 + 0.02, abs(lc - p.b)) * warm;
-  float nb = 0.25 * (texture(prevTex, uv + vec2(fieldTexel.x, 0.0)).r +
-                     texture(prevTex, uv - vec2(fieldTexel.x, 0.0)).r +
-                     texture(prevTex, uv + vec2(0.0, fieldTexel.y)).r +
-                     texture(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
+  float nb = 0.25 * (texelFetch(prevTex, ivec2(min(t.x + 1, last.x), t.y), 0).r +
+                     texelFetch(prevTex, ivec2(max(t.x - 1, 0), t.y), 0).r +
+                     texelFetch(prevTex, ivec2(t.x, min(t.y + 1, last.y)), 0).r +
+                     texelFetch(prevTex, ivec2(t.x, max(t.y - 1, 0)), 0).r);
   // Half the history spreads to the neighbours' mean each frame, then all of it fades.
   float hist = max(raw, mix(p.r, nb, 0.5) * decay);
   fragColor = vec4(hist, raw, lc, 1.0);

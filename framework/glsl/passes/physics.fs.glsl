@@ -2,16 +2,16 @@
 // Body physics, second draw: the whole step in one pass with two outputs.
 // physOut -> physics pair: (body velocity in uv/s, inertial displacement in uv)
 // springOut -> spring pair: (spring velocity, mask small blur, mask luma)
-// flowTex holds each texel's signal gradient and temporal derivative (flow_terms), one
-// texel larger than the grid on every side.
-in vec2 uv;
+// flowTex holds each texel's signal gradient and temporal derivative, nbrTex its old
+// velocity and mask small blur (flow_terms); both are one texel larger than the grid on
+// every side. Taps at texel centres are fetched unfiltered.
 layout(location = 0) out vec4 physOut;
 layout(location = 1) out vec4 springOut;
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform sampler2D flowTex;
-uniform vec2 fieldTexel;
+uniform sampler2D nbrTex;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
@@ -20,10 +20,10 @@ const float kStiffness = 101.0;                       // about 1.6 Hz
 const float kDamping = 2.0 * 0.35 * sqrt(kStiffness);  // damping ratio 0.35
 
 void main() {
-  vec2 e = fieldTexel;
-  vec4 F = texture(fieldTex, uv);
-  vec4 P = texture(physTex, uv);
-  vec4 V = texture(physVTex, uv);
+  ivec2 texel = ivec2(gl_FragCoord.xy);
+  vec4 F = texelFetch(fieldTex, texel, 0);
+  vec4 P = texelFetch(physTex, texel, 0);
+  vec4 V = texelFetch(physVTex, texel, 0);
 
   // Lucas-Kanade over a 5 x 5 window with taps 1.5 texels apart; the filtered terms at a
   // tap are the terms of the filtered signal there.
@@ -57,9 +57,9 @@ void main() {
   float weightSum = 0.0;
   for (int k = 0; k < 8; ++k) {
     float a = 6.2831853 * float(k) / 8.0;
-    vec2 q = uv + vec2(cos(a), sin(a)) * e * 2.5;
-    float m = 0.3 + texture(fieldTex, q).g;
-    nbrSum += texture(physTex, q).rg * m;
+    vec3 n = texture(nbrTex, (centre + vec2(cos(a), sin(a)) * 2.5) * flowTexel).xyz;
+    float m = 0.3 + n.z;
+    nbrSum += n.xy * m;
     weightSum += m;
   }
   vec2 nbr = nbrSum / weightSum;
