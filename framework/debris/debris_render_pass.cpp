@@ -24,7 +24,8 @@ constexpr const char* kTableSamplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex", "a
 constexpr const char* kBinSamplers[] = {"tableTex"};
 constexpr const char* kRenderSamplers[] = {"fxTex", "atlasTex", "binTex", "shadowBinTex", "tableTex"};
 
-// Pieces a table row; rows of the table (kTableRows of debris_piece_table.glsl).
+// The piece table: a column per piece, a row per group of values (kTableRows in
+// debris_piece_table.glsl).
 constexpr uint32_t kPieces = 96;
 constexpr uint32_t kTableRows = 10;
 
