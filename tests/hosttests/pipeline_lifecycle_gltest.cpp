@@ -13,11 +13,30 @@ namespace {
 constexpr int kWidth = 96;
 constexpr int kHeight = 54;
 
+// The three ways a frame reaches the host framebuffer.
+struct FramePath {
+  const char* name;
+  float renderScale;
+  float material;  // 9: "Sparks"
+};
+constexpr FramePath kFramePaths[] = {{"straight into the host framebuffer", 0.0f, 0.0f},
+                                     {"scaled, then blitted", 2.0f, 0.0f},
+                                     {"with debris", 0.0f, 9.0f}};
+
 class PipelineLifecycleGLTest : public PipelineHostGLTest {
  protected:
   void SetUp() override {
     PipelineHostGLTest::SetUp();
     MakeFrame(kWidth, kHeight);
+  }
+
+  // An instance whose frames take `path`, debris at full amount.
+  FFInstanceID InstanceOn(const FramePath& path) {
+    FFInstanceID instance = Instantiate();
+    Set(instance, "Render_Scale", path.renderScale);
+    Set(instance, "Material", path.material);
+    Set(instance, "Debris", 1.0f);
+    return instance;
   }
 
   // Frames `first` .. `first + count - 1` of the walking performer.
@@ -143,16 +162,6 @@ TEST_F(PipelineLifecycleGLTest, FieldTargetsFollowTheOutputAspectOnly) {
 }
 
 // The host's own state that the contract leaves open, as it stood before a call.
-// The three ways a frame reaches the host framebuffer.
-struct FramePath {
-  const char* name;
-  float renderScale;
-  float material;  // 9: "Sparks"
-};
-constexpr FramePath kFramePaths[] = {{"straight into the host framebuffer", 0.0f, 0.0f},
-                                     {"scaled, then blitted", 2.0f, 0.0f},
-                                     {"with debris", 0.0f, 9.0f}};
-
 struct OpenHostState {
   GLboolean scissor = GL_FALSE;
   std::array<GLint, 4> scissorBox{};
@@ -179,19 +188,12 @@ TEST_F(PipelineLifecycleGLTest, UnusualHostStateIsKeptAndOnlyClipsTheHostFramebu
   const std::array<int, 4> box{20, 12, 40, 25};
   for (const FramePath& path : kFramePaths) {
     SCOPED_TRACE(path.name);
-    const auto configure = [&](FFInstanceID instance) {
-      Set(instance, "Render_Scale", path.renderScale);
-      Set(instance, "Material", path.material);
-      Set(instance, "Debris", 1.0f);
-    };
     hostViewport_ = viewport;
-    FFInstanceID plain = Instantiate();
-    configure(plain);
+    FFInstanceID plain = InstanceOn(path);
     const std::vector<Picture> expected = Frames(plain, 0, 3);
     Deinstantiate(plain);
 
-    FFInstanceID clipped = Instantiate();
-    configure(clipped);
+    FFInstanceID clipped = InstanceOn(path);
     for (int f = 0; f < 3; ++f) {
       ShowPerformer(FrameTime(f));
       frame_.ClearOutput();
@@ -247,18 +249,11 @@ TEST_F(PipelineLifecycleGLTest, HostSamplerObjectsChangeNoFrameAndStayBound) {
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
   for (const FramePath& path : kFramePaths) {
     SCOPED_TRACE(path.name);
-    const auto configure = [&](FFInstanceID instance) {
-      Set(instance, "Render_Scale", path.renderScale);
-      Set(instance, "Material", path.material);
-      Set(instance, "Debris", 1.0f);
-    };
-    FFInstanceID plain = Instantiate();
-    configure(plain);
+    FFInstanceID plain = InstanceOn(path);
     const std::vector<Picture> expected = Frames(plain, 0, 3);
     Deinstantiate(plain);
 
-    FFInstanceID sampled = Instantiate();
-    configure(sampled);
+    FFInstanceID sampled = InstanceOn(path);
     for (int f = 0; f < 3; ++f) {
       ShowPerformer(FrameTime(f));
       frame_.ClearOutput();
