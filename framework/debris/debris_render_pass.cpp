@@ -7,10 +7,14 @@
 #include "framework/gpu/frame_state_guard.h"
 #include "glsl/kDebrisBinFS.h"
 #include "glsl/kDebrisBinVS.h"
+#include "glsl/kDebrisComposeFS.h"
+#include "glsl/kDebrisLayersClearFS.h"
+#include "glsl/kDebrisPieceDrawFS.h"
 #include "glsl/kDebrisPieceFS.h"
+#include "glsl/kDebrisPieceQuadVS.h"
 #include "glsl/kDebrisPieceTableGLSL.h"
 #include "glsl/kDebrisReachGLSL.h"
-#include "glsl/kDebrisRenderFS.h"
+#include "glsl/kDebrisShadowFS.h"
 #include "glsl/kDebrisTilesVS.h"
 #include "glsl/kPassVS.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
@@ -22,7 +26,13 @@ namespace {
 // Texture units in sampler order; each program's samplers are set to them once at Init.
 constexpr const char* kTableSamplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex", "atlasTex"};
 constexpr const char* kBinSamplers[] = {"tableTex"};
-constexpr const char* kRenderSamplers[] = {"fxTex", "atlasTex", "binTex", "shadowBinTex", "tableTex"};
+constexpr const char* kTileSamplers[] = {"binTex", "shadowBinTex"};
+constexpr const char* kQuadSamplers[] = {"tableTex", "fxTex", "atlasTex"};
+constexpr const char* kComposeSamplers[] = {"binTex", "shadowBinTex", "fxTex", "frontTex", "backTex", "glowFrontTex",
+                                            "glowBackTex"};
+// The layer targets' attachments, in the order of the layers_ member.
+constexpr GLenum kFront = GL_COLOR_ATTACHMENT0, kBack = GL_COLOR_ATTACHMENT1, kGlowFront = GL_COLOR_ATTACHMENT2,
+                 kGlowBack = GL_COLOR_ATTACHMENT3;
 
 // The piece table: a column per piece, a row per group of values (kTableRows in
 // debris_piece_table.glsl).
@@ -46,11 +56,17 @@ bool CompileBinProgram(ffglex::FFGLShader& program) {
                          DebrisProgramText(body.c_str()));
 }
 
-bool CompileRenderProgram(ffglex::FFGLShader& program, int shape) {
-  std::string body =
-      "#define SHAPE " + std::to_string(shape) + "\n" + glsl::kDebrisPieceTableGLSL + glsl::kDebrisRenderFS;
-  return program.Compile(std::string("#version 410 core\n") + glsl::kDebrisTilesVS, DebrisProgramText(body.c_str()));
+const std::string kTilesVS = std::string("#version 410 core\n") + glsl::kDebrisTilesVS;
+const std::string kQuadVS = std::string("#version 410 core\n") + glsl::kDebrisPieceTableGLSL + glsl::kDebrisPieceQuadVS;
+
+bool CompileQuadProgram(ffglex::FFGLShader& program, const std::string& defines, const char* fragment) {
+  std::string body = defines + glsl::kDebrisPieceTableGLSL + fragment;
+  return program.Compile(kQuadVS, DebrisProgramText(body.c_str()));
 }
+
+// Shapes whose pieces only glow leave the layers alone, shapes without glow the glow targets.
+bool ShapeGlows(int shape) { return shape == 4 || shape == 5 || shape == 6; }
+bool ShapeLayers(int shape) { return shape != 5 && shape != 6; }
 
 // Binds textures on units 0, 1, ... for one draw; unbinds them and selects unit 0 after.
 class UnitTextures {
@@ -119,6 +135,8 @@ void DebrisRenderPass::Uniforms::Find(ffglex::FFGLShader& program) {
   viewOrigin = program.FindUniform("viewOrigin");
   tileSize = program.FindUniform("tileSize");
   boxKind = program.FindUniform("boxKind");
+  quadKind = program.FindUniform("quadKind");
+  frontLayer = program.FindUniform("frontLayer");
 }
 
 void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GLint viewport[4]) const {
@@ -141,59 +159,131 @@ void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GL
 }
 
 bool DebrisRenderPass::Init() {
-  bool built = CompileTableProgram(table_) && CompileBinProgram(bin_);
-  for (int shape = 0; built && shape < kShapes; ++shape) built = CompileRenderProgram(render_[shape], shape);
+  bool built = CompileTableProgram(table_) && CompileBinProgram(bin_) &&
+               clear_.Compile(kTilesVS, DebrisProgramText(glsl::kDebrisLayersClearFS)) &&
+               CompileQuadProgram(shadow_, "", glsl::kDebrisShadowFS) &&
+               compose_.Compile(kTilesVS, DebrisProgramText(glsl::kDebrisComposeFS));
+  for (int shape = 0; built && shape < kShapes; ++shape)
+    built = CompileQuadProgram(draw_[shape], "#define SHAPE " + std::to_string(shape) + "\n", glsl::kDebrisPieceDrawFS);
   if (!built) {
     Clean();
     return false;
   }
   SetSamplerUnits(table_, kTableSamplers);
   SetSamplerUnits(bin_, kBinSamplers);
+  SetSamplerUnits(clear_, kTileSamplers);
+  SetSamplerUnits(shadow_, kQuadSamplers);
+  SetSamplerUnits(compose_, kComposeSamplers);
   tableUniforms_.Find(table_);
   binUniforms_.Find(bin_);
+  clearUniforms_.Find(clear_);
+  shadowUniforms_.Find(shadow_);
+  composeUniforms_.Find(compose_);
   for (int shape = 0; shape < kShapes; ++shape) {
-    SetSamplerUnits(render_[shape], kRenderSamplers);
-    renderUniforms_[shape].Find(render_[shape]);
+    SetSamplerUnits(draw_[shape], kQuadSamplers);
+    drawUniforms_[shape].Find(draw_[shape]);
   }
   glGenVertexArrays(1, &vertexArray_);
   return true;
 }
 
 bool DebrisRenderPass::IsReady() const {
-  bool ready = table_.IsReady() && bin_.IsReady() && vertexArray_ != 0;
-  for (const ffglex::FFGLShader& program : render_) ready = ready && program.IsReady();
+  bool ready = table_.IsReady() && bin_.IsReady() && clear_.IsReady() && shadow_.IsReady() && compose_.IsReady() &&
+               vertexArray_ != 0;
+  for (const ffglex::FFGLShader& program : draw_) ready = ready && program.IsReady();
   return ready;
 }
 
 void DebrisRenderPass::Clean() {
   table_.FreeGLResources();
   bin_.FreeGLResources();
-  for (ffglex::FFGLShader& program : render_) program.FreeGLResources();
+  clear_.FreeGLResources();
+  shadow_.FreeGLResources();
+  compose_.FreeGLResources();
+  for (ffglex::FFGLShader& program : draw_) program.FreeGLResources();
   if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
   vertexArray_ = 0;
   pieceTable_.Destroy();
-  for (gpu::RenderTarget& bins : bins_) bins.Destroy();
-  binsFor_[0] = binsFor_[1] = 0;
-  tableUniforms_ = Uniforms();
-  binUniforms_ = Uniforms();
-  for (Uniforms& uniforms : renderUniforms_) uniforms = Uniforms();
+  DestroyTargets();
+  tableUniforms_ = binUniforms_ = clearUniforms_ = shadowUniforms_ = composeUniforms_ = Uniforms();
+  for (Uniforms& uniforms : drawUniforms_) uniforms = Uniforms();
 }
 
-bool DebrisRenderPass::EnsureBins(int width, int height) {
-  if (bins_[0].Exists() && binsFor_[0] == width && binsFor_[1] == height) return true;
+void DebrisRenderPass::DestroyTargets() {
+  if (layersFramebuffer_ != 0) glDeleteFramebuffers(1, &layersFramebuffer_);
+  layersFramebuffer_ = 0;
   for (gpu::RenderTarget& bins : bins_) bins.Destroy();
-  binsFor_[0] = binsFor_[1] = 0;
-  uint32_t columns = uint32_t((width + kTileSize - 1) / kTileSize);
-  uint32_t rows = uint32_t((height + kTileSize - 1) / kTileSize);
-  for (gpu::RenderTarget& bins : bins_) {
-    if (!bins.Create(columns, rows, GL_RGBA32UI)) {
-      for (gpu::RenderTarget& made : bins_) made.Destroy();
-      return false;
+  for (gpu::RenderTarget& layer : layers_) layer.Destroy();
+  targetsFor_[0] = targetsFor_[1] = 0;
+}
+
+bool DebrisRenderPass::EnsureTargets(int width, int height) {
+  if (layersFramebuffer_ != 0 && targetsFor_[0] == width && targetsFor_[1] == height) return true;
+  DestroyTargets();
+  const uint32_t columns = uint32_t((width + kTileSize - 1) / kTileSize);
+  const uint32_t rows = uint32_t((height + kTileSize - 1) / kTileSize);
+  bool made = true;
+  for (gpu::RenderTarget& bins : bins_) made = made && bins.Create(columns, rows, GL_RGBA32UI);
+  for (gpu::RenderTarget& layer : layers_) made = made && layer.Create(uint32_t(width), uint32_t(height), GL_RGBA32F);
+  if (made) {
+    glGenFramebuffers(1, &layersFramebuffer_);
+    ffglex::ScopedFBOBinding target(layersFramebuffer_, gpu::FramebuffersToRestore());
+    for (GLenum i = 0; i < 4; ++i)
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, layers_[i].Texture(), 0);
+    made = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  if (!made) {
+    DestroyTargets();
+    return false;
+  }
+  targetsFor_[0] = width;
+  targetsFor_[1] = height;
+  return true;
+}
+
+void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape) {
+  ffglex::ScopedFBOBinding target(layersFramebuffer_, gpu::FramebuffersToRestore());
+  glViewport(0, 0, viewport[2], viewport[3]);
+  glBindVertexArray(vertexArray_);
+  {
+    ffglex::ScopedShaderBinding program(clear_.GetGLID(), gpu::ProgramToRestore());
+    UnitTextures textures({bins_[0].Texture(), bins_[1].Texture()});
+    clearUniforms_.Send(inputs, viewport);
+    const GLenum all[4] = {kFront, kBack, kGlowFront, kGlowBack};
+    glDrawBuffers(4, all);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(bins_[0].Width() * bins_[0].Height()));
+  }
+  UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), inputs.atlas});
+  glEnable(GL_BLEND);
+  {
+    // The strongest shadow stays; the glow's colour is left as it is.
+    ffglex::ScopedShaderBinding program(shadow_.GetGLID(), gpu::ProgramToRestore());
+    shadowUniforms_.Send(inputs, viewport);
+    glUniform1i(shadowUniforms_.quadKind, 1);
+    glDrawBuffer(kGlowFront);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
+  }
+  {
+    // Output 0: the piece over its layer; output 1: its glow added, the shadow kept.
+    ffglex::ScopedShaderBinding program(draw_[shape].GetGLID(), gpu::ProgramToRestore());
+    drawUniforms_[shape].Send(inputs, viewport);
+    glUniform1i(drawUniforms_[shape].quadKind, 0);
+    glBlendFunci(0, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendEquationi(0, GL_FUNC_ADD);
+    for (int front = 0; front < 2; ++front) {
+      const GLenum buffers[2] = {ShapeLayers(shape) ? (front ? kFront : kBack) : GL_NONE,
+                                 ShapeGlows(shape) ? (front ? kGlowFront : kGlowBack) : GL_NONE};
+      glDrawBuffers(2, buffers);
+      glUniform1i(drawUniforms_[shape].frontLayer, front);
+      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
     }
   }
-  binsFor_[0] = width;
-  binsFor_[1] = height;
-  return true;
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glBlendEquation(GL_FUNC_ADD);
+  glBindVertexArray(0);
 }
 
 bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRenderInputs& inputs,
@@ -203,7 +293,7 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     return false;
   }
   if (!pieceTable_.Exists() && !pieceTable_.Create(kPieces, kTableRows, GL_RGBA32F)) return false;
-  if (!EnsureBins(viewport[2], viewport[3])) return false;
+  if (!EnsureTargets(viewport[2], viewport[3])) return false;
   const int shape = inputs.material->mShape < 0 || inputs.material->mShape >= kShapes ? kShapes - 1
                                                                                        : inputs.material->mShape;
   SavedViewport savedViewport;
@@ -236,12 +326,13 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     glLogicOp(GL_COPY);
     glDisable(GL_COLOR_LOGIC_OP);
   }
+  DrawLayers(inputs, viewport, shape);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   BlitEffectFrame(*inputs.effectFrame, viewport);
-  ffglex::ScopedShaderBinding program(render_[shape].GetGLID(), gpu::ProgramToRestore());
-  UnitTextures textures(
-      {inputs.effectFrame->Texture(), inputs.atlas, bins_[0].Texture(), bins_[1].Texture(), pieceTable_.Texture()});
-  renderUniforms_[shape].Send(inputs, viewport);
+  ffglex::ScopedShaderBinding program(compose_.GetGLID(), gpu::ProgramToRestore());
+  UnitTextures textures({bins_[0].Texture(), bins_[1].Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),
+                         layers_[1].Texture(), layers_[2].Texture(), layers_[3].Texture()});
+  composeUniforms_.Send(inputs, viewport);
   glBindVertexArray(vertexArray_);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(bins_[0].Width() * bins_[0].Height()));
   glBindVertexArray(0);

@@ -11,10 +11,13 @@
 #include "framework/debris/debris_program_text.h"
 #include "framework/debris/debris_render_pass.h"
 #include "glsl/kDebrisBinFS.h"
+#include "glsl/kDebrisComposeFS.h"
+#include "glsl/kDebrisLayersClearFS.h"
+#include "glsl/kDebrisPieceDrawFS.h"
 #include "glsl/kDebrisPieceFS.h"
 #include "glsl/kDebrisPieceTableGLSL.h"
 #include "glsl/kDebrisReachGLSL.h"
-#include "glsl/kDebrisRenderFS.h"
+#include "glsl/kDebrisShadowFS.h"
 #include "glsl/kDebrisRenderReferenceFS.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 #include "tests/gl/gpu_test_support.h"
@@ -117,9 +120,13 @@ constexpr int kWater = 3, kLight = 6, kSparks = 7, kDigital = 9;
 TEST_F(DebrisRenderPassGLTest, ProgramsPassTheReferenceFrontEnd) {
   const std::string table = glsl::kDebrisPieceTableGLSL;
   std::vector<std::string> bodies = {std::string(glsl::kDebrisReachGLSL) + table + glsl::kDebrisPieceFS,
-                                     table + glsl::kDebrisBinFS, glsl::kDebrisRenderReferenceFS};
+                                     table + glsl::kDebrisBinFS,
+                                     glsl::kDebrisLayersClearFS,
+                                     table + glsl::kDebrisShadowFS,
+                                     glsl::kDebrisComposeFS,
+                                     glsl::kDebrisRenderReferenceFS};
   for (int shape = 0; shape < debris::DebrisRenderPass::kShapes; ++shape)
-    bodies.push_back("#define SHAPE " + std::to_string(shape) + "\n" + table + glsl::kDebrisRenderFS);
+    bodies.push_back("#define SHAPE " + std::to_string(shape) + "\n" + table + glsl::kDebrisPieceDrawFS);
   for (const std::string& body : bodies) {
     std::string log;
     EXPECT_TRUE(ValidateFragmentWithGlslang(debris::DebrisProgramText(body.c_str()), &log)) << log;

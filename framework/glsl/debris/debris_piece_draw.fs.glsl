@@ -1,32 +1,22 @@
-// The final picture where pieces draw: the effect frame with the pieces over it, in two
-// layers around the body's plane, with their glow and the floor's contact shadows. Each
-// pixel walks only the pieces its tile's mask names, in index order (a later piece goes over
-// the earlier ones in its layer), and reads what does not depend on the pixel from the piece
-// table. Built once per shape: SHAPE (0 to 8) is defined in front. Composed after the hash
-// and debris_piece_table.glsl.
-out vec4 fragColor;
+// One piece's drawing over the part of the output it can reach, into the layer targets:
+// its colour (premultiplied, over what earlier pieces of its layer left: blended in index
+// order) and its glow (added). Built once per shape: SHAPE (0 to 8) is defined in front.
+// Composed after the hash and debris_piece_table.glsl.
+layout(location = 0) out vec4 layerOut;
+layout(location = 1) out vec4 glowOut;
+
+flat in vec4 rows[kTableRows];
+flat in int piece;
 
 uniform sampler2D fxTex;
 uniform sampler2D atlasTex;
-uniform usampler2D binTex;        // per tile: the pieces that can draw in it
-uniform usampler2D shadowBinTex;  // per tile: the pieces whose contact shadow can fall in it
-uniform ivec2 viewOrigin;  // window position of the output's first pixel
-uniform vec2 viewSize;     // output pixels
-uniform int tileSize;
+uniform vec2 viewSize;  // output pixels; the layer targets are the output's size
 uniform float aspect;
 uniform float mAdditive;
 
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // key light
 #define LIT (SHAPE != 3 && SHAPE != 5 && SHAPE != 6)  // room lighting (gas: unless it glows)
 #define NEEDS_ENV (LIT || SHAPE == 3)
-
-struct Layers {
-  vec4 front;  // pieces flying at the camera, premultiplied
-  vec4 back;   // pieces behind the body's plane
-  vec3 glowF;
-  vec3 glowB;
-  float floorShadow;
-};
 
 vec3 unpm(vec4 c, vec3 d) { return c.a > 0.001 ? c.rgb / c.a : d; }
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
@@ -39,41 +29,37 @@ float segmentDistance(vec2 p, vec2 a, vec2 b) {
   return length(p - a - ab * t);
 }
 
-vec2 uv;  // 0 to 1 over the output, from the pixel's window position
-// Light around the pixel, the same for every piece.
-vec3 env;
-vec4 floorTap;
-
-// The contact shadow of piece i at P.
-void addShadow(int i, vec2 P, inout Layers layers) {
-  vec4 reach = pieceRow(kRowReach, i);
-  vec4 shadow = pieceRow(kRowShadow, i);
-  if (uv.y < shadow.x) {
-    vec2 sp = vec2(P.x - reach.x, (P.y - shadow.y) * 5.0);
-    layers.floorShadow = max(layers.floorShadow, exp(-dot(sp, sp) / shadow.z) * pieceRow(kRowExtra, i).x);
-  }
-}
-
-// Whether piece i's reach (and, for drops and sparks, the capsule around their travel) covers P.
-bool reaches(int i, vec2 P) {
-  vec4 reach = pieceRow(kRowReach, i);
+// Whether the piece's reach (and, for drops and sparks, the capsule around their travel) covers P.
+bool reaches(vec2 P) {
+  vec4 reach = rows[kRowReach];
   vec2 dp0 = P - reach.xy;
 #if SHAPE == 3 || SHAPE == 6
-  vec4 streak = pieceRow(kRowStreak, i);
+  vec4 streak = rows[kRowStreak];
   return dot(dp0, dp0) <= reach.z && segmentDistance(P, streak.xy, streak.zw) <= reach.w;
 #else
   return dot(dp0, dp0) <= reach.z;
 #endif
 }
 
-// Piece i over the layers at P, inside its reach.
-void addPiece(int i, vec2 P, inout Layers layers) {
-  vec4 extra = pieceRow(kRowExtra, i);
-  vec4 frame = pieceRow(kRowFrame, i);
-  vec4 axes = pieceRow(kRowAxes, i);
-  vec4 fade = pieceRow(kRowFade, i);
-  vec4 tone = pieceRow(kRowTone, i);
-  vec4 shape = pieceRow(kRowShape, i);
+void main() {
+  int i = piece;
+  vec2 uv = gl_FragCoord.xy / viewSize;
+  vec2 P = vec2(uv.x * aspect, uv.y);
+  if (!reaches(P)) discard;
+#if NEEDS_ENV
+  // Light around the pixel, from the effect frame.
+  vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+              texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+  vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+  vec4 floorTap = texture(fxTex, vec2(uv.x, 0.04));
+#endif
+
+  vec4 extra = rows[kRowExtra];
+  vec4 frame = rows[kRowFrame];
+  vec4 axes = rows[kRowAxes];
+  vec4 fade = rows[kRowFade];
+  vec4 tone = rows[kRowTone];
+  vec4 shape = rows[kRowShape];
   float sz = frame.w, fore = fade.x, endB = fade.y;
   vec2 e = axes.xy;
   vec2 dp = P - frame.xy;
@@ -176,69 +162,9 @@ void addPiece(int i, vec2 P, inout Layers layers) {
   m *= fade.z;
   c.rgb *= tone.y;
   m *= fade.w;
-  if (m <= 0.001) return;
-  bool inFront = pieceRow(kRowShadow, i).w > 0.5;
-  if (emissive > 0.0) {
-    if (inFront) layers.glowF += c.rgb * m * emissive;
-    else layers.glowB += c.rgb * m * emissive;
-    c *= 1.0 - emissive;
-  }
+  if (m <= 0.001) discard;
+  glowOut = vec4(c.rgb * m * emissive, 0.0);
+  c *= 1.0 - emissive;
   c.rgb = min(c.rgb, c.a);
-  c *= m;
-  if (inFront) layers.front = c + layers.front * (1.0 - c.a);
-  else layers.back = c + layers.back * (1.0 - c.a);
-}
-
-void main() {
-  uv = (gl_FragCoord.xy - vec2(viewOrigin)) / viewSize;
-  vec4 f = texture(fxTex, uv);
-  vec2 P = vec2(uv.x * aspect, uv.y);
-#if NEEDS_ENV
-  vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-              texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
-  env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
-  floorTap = texture(fxTex, vec2(uv.x, 0.04));
-#endif
-  Layers layers = Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0), 0.0);
-  // The shadows, then the pieces in two walks: a cheap one for the tile's pieces that reach
-  // this pixel, then the drawing of just those. Neighbouring pixels run together, so the
-  // costly walk stops as soon as none of them has a piece left.
-  ivec2 tile = (ivec2(gl_FragCoord.xy) - viewOrigin) / tileSize;
-  uvec4 shadows = texelFetch(shadowBinTex, tile, 0);
-  for (int word = 0; word < 3; ++word) {
-    uint bits = shadows[word];
-    while (bits != 0u) {
-      int bit = findLSB(bits);
-      bits &= bits - 1u;
-      addShadow(word * 32 + bit, P, layers);
-    }
-  }
-  uvec4 mask = texelFetch(binTex, tile, 0);
-  uvec3 reached = uvec3(0u);
-  for (int word = 0; word < 3; ++word) {
-    uint bits = mask[word];
-    while (bits != 0u) {
-      int bit = findLSB(bits);
-      bits &= bits - 1u;
-      if (reaches(word * 32 + bit, P)) reached[word] |= 1u << uint(bit);
-    }
-  }
-  for (int word = 0; word < 3; ++word) {
-    uint bits = reached[word];
-    while (bits != 0u) {
-      int bit = findLSB(bits);
-      bits &= bits - 1u;
-      addPiece(word * 32 + bit, P, layers);
-    }
-  }
-
-  vec4 gB = vec4(layers.glowB, clamp(max(max(layers.glowB.r, layers.glowB.g), layers.glowB.b), 0.0, 1.0));
-  vec4 gF = vec4(layers.glowF, clamp(max(max(layers.glowF.r, layers.glowF.g), layers.glowF.b), 0.0, 1.0));
-  vec4 behind = layers.back + gB * (1.0 - layers.back.a);
-  behind = behind + vec4(0.0, 0.0, 0.0, layers.floorShadow) * (1.0 - behind.a);
-  vec4 res = f + behind * (1.0 - f.a);
-  vec4 infront = layers.front + gF * (1.0 - layers.front.a);
-  vec4 o = infront + res * (1.0 - infront.a);
-  o.a = clamp(o.a, 0.0, 1.0);
-  fragColor = vec4(clamp(o.rgb, vec3(0.0), vec3(o.a)), o.a);
+  layerOut = c * m;
 }
