@@ -5,8 +5,6 @@
 
 #include "framework/debris/debris_program_text.h"
 #include "framework/gpu/frame_state_guard.h"
-#include "glsl/kDebrisBinFS.h"
-#include "glsl/kDebrisBinVS.h"
 #include "glsl/kDebrisComposeFS.h"
 #include "glsl/kDebrisLayersClearFS.h"
 #include "glsl/kDebrisPieceDrawFS.h"
@@ -15,7 +13,6 @@
 #include "glsl/kDebrisPieceTableGLSL.h"
 #include "glsl/kDebrisReachGLSL.h"
 #include "glsl/kDebrisShadowFS.h"
-#include "glsl/kDebrisTilesVS.h"
 #include "glsl/kPassVS.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 
@@ -25,11 +22,8 @@ namespace {
 
 // Texture units in sampler order; each program's samplers are set to them once at Init.
 constexpr const char* kTableSamplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex", "atlasTex"};
-constexpr const char* kBinSamplers[] = {"tableTex"};
-constexpr const char* kTileSamplers[] = {"binTex", "shadowBinTex"};
-constexpr const char* kQuadSamplers[] = {"tableTex", "fxTex", "atlasTex"};
-constexpr const char* kComposeSamplers[] = {"binTex", "shadowBinTex", "fxTex", "frontTex", "backTex", "glowFrontTex",
-                                            "glowBackTex"};
+constexpr const char* kDrawSamplers[] = {"tableTex", "fxTex", "atlasTex"};
+constexpr const char* kComposeSamplers[] = {"tableTex", "fxTex", "frontTex", "backTex", "glowFrontTex", "glowBackTex"};
 // The layer targets' attachments, in the order of the layers_ member.
 constexpr GLenum kFront = GL_COLOR_ATTACHMENT0, kBack = GL_COLOR_ATTACHMENT1, kGlowFront = GL_COLOR_ATTACHMENT2,
                  kGlowBack = GL_COLOR_ATTACHMENT3;
@@ -50,13 +44,6 @@ bool CompileTableProgram(ffglex::FFGLShader& program) {
   return program.Compile(glsl::kPassVS, DebrisProgramText(body.c_str()));
 }
 
-bool CompileBinProgram(ffglex::FFGLShader& program) {
-  std::string body = std::string(glsl::kDebrisPieceTableGLSL) + glsl::kDebrisBinFS;
-  return program.Compile(std::string("#version 410 core\n") + glsl::kDebrisPieceTableGLSL + glsl::kDebrisBinVS,
-                         DebrisProgramText(body.c_str()));
-}
-
-const std::string kTilesVS = std::string("#version 410 core\n") + glsl::kDebrisTilesVS;
 const std::string kQuadVS = std::string("#version 410 core\n") + glsl::kDebrisPieceTableGLSL + glsl::kDebrisPieceQuadVS;
 
 bool CompileQuadProgram(ffglex::FFGLShader& program, const std::string& defines, const char* fragment) {
@@ -133,10 +120,8 @@ void DebrisRenderPass::Uniforms::Find(ffglex::FFGLShader& program) {
   mShape = program.FindUniform("mShape");
   viewSize = program.FindUniform("viewSize");
   viewOrigin = program.FindUniform("viewOrigin");
-  tileSize = program.FindUniform("tileSize");
-  boxKind = program.FindUniform("boxKind");
   quadKind = program.FindUniform("quadKind");
-  frontLayer = program.FindUniform("frontLayer");
+  layer = program.FindUniform("layer");
 }
 
 void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GLint viewport[4]) const {
@@ -155,14 +140,12 @@ void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GL
   glUniform1i(mShape, m.mShape);
   glUniform2f(viewSize, float(viewport[2]), float(viewport[3]));
   glUniform2i(viewOrigin, viewport[0], viewport[1]);
-  glUniform1i(tileSize, DebrisRenderPass::kTileSize);
 }
 
 bool DebrisRenderPass::Init() {
-  bool built = CompileTableProgram(table_) && CompileBinProgram(bin_) &&
-               clear_.Compile(kTilesVS, DebrisProgramText(glsl::kDebrisLayersClearFS)) &&
+  bool built = CompileTableProgram(table_) && CompileQuadProgram(clear_, "", glsl::kDebrisLayersClearFS) &&
                CompileQuadProgram(shadow_, "", glsl::kDebrisShadowFS) &&
-               compose_.Compile(kTilesVS, DebrisProgramText(glsl::kDebrisComposeFS));
+               CompileQuadProgram(compose_, "", glsl::kDebrisComposeFS);
   for (int shape = 0; built && shape < kShapes; ++shape)
     built = CompileQuadProgram(draw_[shape], "#define SHAPE " + std::to_string(shape) + "\n", glsl::kDebrisPieceDrawFS);
   if (!built) {
@@ -170,17 +153,15 @@ bool DebrisRenderPass::Init() {
     return false;
   }
   SetSamplerUnits(table_, kTableSamplers);
-  SetSamplerUnits(bin_, kBinSamplers);
-  SetSamplerUnits(clear_, kTileSamplers);
-  SetSamplerUnits(shadow_, kQuadSamplers);
+  SetSamplerUnits(clear_, kDrawSamplers);
+  SetSamplerUnits(shadow_, kDrawSamplers);
   SetSamplerUnits(compose_, kComposeSamplers);
   tableUniforms_.Find(table_);
-  binUniforms_.Find(bin_);
   clearUniforms_.Find(clear_);
   shadowUniforms_.Find(shadow_);
   composeUniforms_.Find(compose_);
   for (int shape = 0; shape < kShapes; ++shape) {
-    SetSamplerUnits(draw_[shape], kQuadSamplers);
+    SetSamplerUnits(draw_[shape], kDrawSamplers);
     drawUniforms_[shape].Find(draw_[shape]);
   }
   glGenVertexArrays(1, &vertexArray_);
@@ -188,7 +169,7 @@ bool DebrisRenderPass::Init() {
 }
 
 bool DebrisRenderPass::IsReady() const {
-  bool ready = table_.IsReady() && bin_.IsReady() && clear_.IsReady() && shadow_.IsReady() && compose_.IsReady() &&
+  bool ready = table_.IsReady() && clear_.IsReady() && shadow_.IsReady() && compose_.IsReady() &&
                vertexArray_ != 0;
   for (const ffglex::FFGLShader& program : draw_) ready = ready && program.IsReady();
   return ready;
@@ -196,7 +177,6 @@ bool DebrisRenderPass::IsReady() const {
 
 void DebrisRenderPass::Clean() {
   table_.FreeGLResources();
-  bin_.FreeGLResources();
   clear_.FreeGLResources();
   shadow_.FreeGLResources();
   compose_.FreeGLResources();
@@ -204,26 +184,22 @@ void DebrisRenderPass::Clean() {
   if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
   vertexArray_ = 0;
   pieceTable_.Destroy();
-  DestroyTargets();
-  tableUniforms_ = binUniforms_ = clearUniforms_ = shadowUniforms_ = composeUniforms_ = Uniforms();
+  DestroyLayers();
+  tableUniforms_ = clearUniforms_ = shadowUniforms_ = composeUniforms_ = Uniforms();
   for (Uniforms& uniforms : drawUniforms_) uniforms = Uniforms();
 }
 
-void DebrisRenderPass::DestroyTargets() {
+void DebrisRenderPass::DestroyLayers() {
   if (layersFramebuffer_ != 0) glDeleteFramebuffers(1, &layersFramebuffer_);
   layersFramebuffer_ = 0;
-  for (gpu::RenderTarget& bins : bins_) bins.Destroy();
   for (gpu::RenderTarget& layer : layers_) layer.Destroy();
-  targetsFor_[0] = targetsFor_[1] = 0;
+  layersFor_[0] = layersFor_[1] = 0;
 }
 
-bool DebrisRenderPass::EnsureTargets(int width, int height) {
-  if (layersFramebuffer_ != 0 && targetsFor_[0] == width && targetsFor_[1] == height) return true;
-  DestroyTargets();
-  const uint32_t columns = uint32_t((width + kTileSize - 1) / kTileSize);
-  const uint32_t rows = uint32_t((height + kTileSize - 1) / kTileSize);
+bool DebrisRenderPass::EnsureLayers(int width, int height) {
+  if (layersFramebuffer_ != 0 && layersFor_[0] == width && layersFor_[1] == height) return true;
+  DestroyLayers();
   bool made = true;
-  for (gpu::RenderTarget& bins : bins_) made = made && bins.Create(columns, rows, GL_RGBA32UI);
   for (gpu::RenderTarget& layer : layers_) made = made && layer.Create(uint32_t(width), uint32_t(height), GL_RGBA32F);
   if (made) {
     glGenFramebuffers(1, &layersFramebuffer_);
@@ -233,57 +209,59 @@ bool DebrisRenderPass::EnsureTargets(int width, int height) {
     made = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
   if (!made) {
-    DestroyTargets();
+    DestroyLayers();
     return false;
   }
-  targetsFor_[0] = width;
-  targetsFor_[1] = height;
+  layersFor_[0] = width;
+  layersFor_[1] = height;
   return true;
+}
+
+void DebrisRenderPass::DrawAreas(GLint quadKind, GLint layer, GLint quadKindLocation, GLint layerLocation) const {
+  glUniform1i(quadKindLocation, quadKind);
+  glUniform1i(layerLocation, layer);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
 }
 
 void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape) {
   ffglex::ScopedFBOBinding target(layersFramebuffer_, gpu::FramebuffersToRestore());
   glViewport(0, 0, viewport[2], viewport[3]);
-  glBindVertexArray(vertexArray_);
+  UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), inputs.atlas});
   {
     ffglex::ScopedShaderBinding program(clear_.GetGLID(), gpu::ProgramToRestore());
-    UnitTextures textures({bins_[0].Texture(), bins_[1].Texture()});
     clearUniforms_.Send(inputs, viewport);
     const GLenum all[4] = {kFront, kBack, kGlowFront, kGlowBack};
     glDrawBuffers(4, all);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(bins_[0].Width() * bins_[0].Height()));
+    DrawAreas(0, -1, clearUniforms_.quadKind, clearUniforms_.layer);
+    DrawAreas(1, -1, clearUniforms_.quadKind, clearUniforms_.layer);
   }
-  UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), inputs.atlas});
   glEnable(GL_BLEND);
   {
     // The strongest shadow stays; the glow's colour is left as it is.
     ffglex::ScopedShaderBinding program(shadow_.GetGLID(), gpu::ProgramToRestore());
     shadowUniforms_.Send(inputs, viewport);
-    glUniform1i(shadowUniforms_.quadKind, 1);
     glDrawBuffer(kGlowFront);
     glBlendFunc(GL_ONE, GL_ONE);
     glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
+    DrawAreas(1, -1, shadowUniforms_.quadKind, shadowUniforms_.layer);
   }
   {
     // Output 0: the piece over its layer; output 1: its glow added, the shadow kept.
+    const Uniforms& uniforms = drawUniforms_[shape];
     ffglex::ScopedShaderBinding program(draw_[shape].GetGLID(), gpu::ProgramToRestore());
-    drawUniforms_[shape].Send(inputs, viewport);
-    glUniform1i(drawUniforms_[shape].quadKind, 0);
+    uniforms.Send(inputs, viewport);
     glBlendFunci(0, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBlendEquationi(0, GL_FUNC_ADD);
-    for (int front = 0; front < 2; ++front) {
+    for (GLint front = 0; front < 2; ++front) {
       const GLenum buffers[2] = {ShapeLayers(shape) ? (front ? kFront : kBack) : GL_NONE,
                                  ShapeGlows(shape) ? (front ? kGlowFront : kGlowBack) : GL_NONE};
       glDrawBuffers(2, buffers);
-      glUniform1i(drawUniforms_[shape].frontLayer, front);
-      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
+      DrawAreas(0, front, uniforms.quadKind, uniforms.layer);
     }
   }
   glDisable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ZERO);
   glBlendEquation(GL_FUNC_ADD);
-  glBindVertexArray(0);
 }
 
 bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRenderInputs& inputs,
@@ -293,7 +271,7 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     return false;
   }
   if (!pieceTable_.Exists() && !pieceTable_.Create(kPieces, kTableRows, GL_RGBA32F)) return false;
-  if (!EnsureTargets(viewport[2], viewport[3])) return false;
+  if (!EnsureLayers(viewport[2], viewport[3])) return false;
   const int shape = inputs.material->mShape < 0 || inputs.material->mShape >= kShapes ? kShapes - 1
                                                                                        : inputs.material->mShape;
   SavedViewport savedViewport;
@@ -305,36 +283,18 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     tableUniforms_.Send(inputs, viewport);
     quad.Draw();
   }
-  {
-    // Each piece ORs its bit into the tiles it can touch: its reach into the piece bins, its
-    // contact shadow into the shadow bins.
-    ffglex::ScopedShaderBinding program(bin_.GetGLID(), gpu::ProgramToRestore());
-    UnitTextures textures({pieceTable_.Texture()});
-    binUniforms_.Send(inputs, viewport);
-    glViewport(0, 0, GLsizei(bins_[0].Width()), GLsizei(bins_[0].Height()));
-    glEnable(GL_COLOR_LOGIC_OP);
-    glLogicOp(GL_OR);
-    glBindVertexArray(vertexArray_);
-    for (GLint kind = 0; kind < 2; ++kind) {
-      ffglex::ScopedFBOBinding target(bins_[kind].Framebuffer(), gpu::FramebuffersToRestore());
-      const GLuint none[4] = {0, 0, 0, 0};
-      glClearBufferuiv(GL_COLOR, 0, none);
-      glUniform1i(binUniforms_.boxKind, kind);
-      glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
-    }
-    glBindVertexArray(0);
-    glLogicOp(GL_COPY);
-    glDisable(GL_COLOR_LOGIC_OP);
-  }
+  glBindVertexArray(vertexArray_);
   DrawLayers(inputs, viewport, shape);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   BlitEffectFrame(*inputs.effectFrame, viewport);
-  ffglex::ScopedShaderBinding program(compose_.GetGLID(), gpu::ProgramToRestore());
-  UnitTextures textures({bins_[0].Texture(), bins_[1].Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),
-                         layers_[1].Texture(), layers_[2].Texture(), layers_[3].Texture()});
-  composeUniforms_.Send(inputs, viewport);
-  glBindVertexArray(vertexArray_);
-  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(bins_[0].Width() * bins_[0].Height()));
+  {
+    ffglex::ScopedShaderBinding program(compose_.GetGLID(), gpu::ProgramToRestore());
+    UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),
+                           layers_[1].Texture(), layers_[2].Texture(), layers_[3].Texture()});
+    composeUniforms_.Send(inputs, viewport);
+    DrawAreas(0, -1, composeUniforms_.quadKind, composeUniforms_.layer);
+    DrawAreas(1, -1, composeUniforms_.quadKind, composeUniforms_.layer);
+  }
   glBindVertexArray(0);
   return true;
 }

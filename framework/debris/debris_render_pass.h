@@ -2,10 +2,10 @@
 // Draws the debris pieces over the effect frame into the caller's framebuffer: the final
 // picture of a frame with debris, also upscaling the effect frame to the output size.
 // Its cost follows the area the pieces cover: a table pass works out once what each piece's
-// drawing needs; a bin pass marks the screen tiles that pieces or their shadows touch; each
-// piece then draws only over its own reach, with a program built for the material's shape,
-// into float layer targets (blended in index order); the effect frame is blitted and only
-// the marked tiles compose the layers around it.
+// drawing needs; each piece then draws only over its own reach (and its contact shadow over
+// its own box), with a program built for the material's shape, into float layer targets
+// emptied over those areas first and blended in index order; the effect frame is blitted,
+// and only those areas compose the layers around it.
 #include <GL/glew.h>
 
 #include "framework/debris/debris_material.h"
@@ -27,8 +27,6 @@ struct DebrisRenderInputs {
 
 class DebrisRenderPass {
  public:
-  // Output pixels a side of one bin tile.
-  static constexpr int kTileSize = 16;
   static constexpr int kShapes = 9;
 
   DebrisRenderPass() = default;
@@ -51,39 +49,39 @@ class DebrisRenderPass {
     GLint lastDt = -1, aspect = -1, ptime = -1;
     GLint mLife = -1, mStretch = -1, mExpand = -1, mTwinkle = -1, mAdditive = -1, mQuant = -1, mFlutA = -1,
           mFlutW = -1, mShape = -1;
-    GLint viewSize = -1, viewOrigin = -1, tileSize = -1, boxKind = -1, quadKind = -1, frontLayer = -1;
+    GLint viewSize = -1, viewOrigin = -1, quadKind = -1, layer = -1;
     void Find(ffglex::FFGLShader& program);
     // Needs the program current.
     void Send(const DebrisRenderInputs& inputs, const GLint viewport[4]) const;
   };
 
-  // The bin targets at one texel per tile of a w x h output and the layer targets at its
-  // size; remade only on a size change.
-  bool EnsureTargets(int width, int height);
-  void DestroyTargets();
-  // Empties the layers on the marked tiles, then draws the shadows and the pieces into them.
+  // The layer targets at the size of a w x h output; remade only on a size change.
+  bool EnsureLayers(int width, int height);
+  void DestroyLayers();
+  // Empties the layers over the pieces' and shadows' areas, then draws the shadows and the
+  // pieces into them.
   void DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape);
+  // One instanced draw of the pieces' areas (quadKind 0, of `layer`: 1 front, 0 behind, -1
+  // both) or of their shadows' boxes (1), with the current program and its locations.
+  void DrawAreas(GLint quadKind, GLint layer, GLint quadKindLocation, GLint layerLocation) const;
 
   ffglex::FFGLShader table_;
-  ffglex::FFGLShader bin_;
   ffglex::FFGLShader clear_;
   ffglex::FFGLShader shadow_;
   ffglex::FFGLShader draw_[kShapes];
   ffglex::FFGLShader compose_;
   Uniforms tableUniforms_;
-  Uniforms binUniforms_;
   Uniforms clearUniforms_;
   Uniforms shadowUniforms_;
   Uniforms drawUniforms_[kShapes];
   Uniforms composeUniforms_;
-  GLuint vertexArray_ = 0;   // empty: boxes, quads and the tile grid come from vertex and instance ids
+  GLuint vertexArray_ = 0;   // empty: the areas come from vertex and instance ids
   gpu::RenderTarget pieceTable_;
-  gpu::RenderTarget bins_[2];  // GL_RGBA32UI, r g b: 96 bits per tile of the pieces, of their shadows
   // GL_RGBA32F at the output's size: pieces in front, pieces behind, the glow in front with
   // the floor shadow in alpha, the glow behind; one framebuffer draws into all four.
   gpu::RenderTarget layers_[4];
   GLuint layersFramebuffer_ = 0;
-  int targetsFor_[2] = {0, 0};  // output size the bins and layers were made for
+  int layersFor_[2] = {0, 0};  // output size the layers were made for
 };
 
 }  // namespace vyr::debris

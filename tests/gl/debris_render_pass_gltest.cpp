@@ -10,7 +10,6 @@
 #include "framework/debris/debris_material.h"
 #include "framework/debris/debris_program_text.h"
 #include "framework/debris/debris_render_pass.h"
-#include "glsl/kDebrisBinFS.h"
 #include "glsl/kDebrisComposeFS.h"
 #include "glsl/kDebrisLayersClearFS.h"
 #include "glsl/kDebrisPieceDrawFS.h"
@@ -120,10 +119,9 @@ constexpr int kWater = 3, kLight = 6, kSparks = 7, kDigital = 9;
 TEST_F(DebrisRenderPassGLTest, ProgramsPassTheReferenceFrontEnd) {
   const std::string table = glsl::kDebrisPieceTableGLSL;
   std::vector<std::string> bodies = {std::string(glsl::kDebrisReachGLSL) + table + glsl::kDebrisPieceFS,
-                                     table + glsl::kDebrisBinFS,
-                                     glsl::kDebrisLayersClearFS,
+                                     table + glsl::kDebrisLayersClearFS,
                                      table + glsl::kDebrisShadowFS,
-                                     glsl::kDebrisComposeFS,
+                                     table + glsl::kDebrisComposeFS,
                                      glsl::kDebrisRenderReferenceFS};
   for (int shape = 0; shape < debris::DebrisRenderPass::kShapes; ++shape)
     bodies.push_back("#define SHAPE " + std::to_string(shape) + "\n" + table + glsl::kDebrisPieceDrawFS);

@@ -1,6 +1,7 @@
-// The final picture on the tiles that pieces or shadows touch: the effect frame with the
+// The final picture over the areas pieces and shadows draw in: the effect frame with the
 // layers the pieces left around it. Behind the body's plane: the pieces, their glow and the
-// floor's contact shadows; in front: the pieces and their glow.
+// floor's contact shadows; in front: the pieces and their glow. Where areas overlap a pixel
+// is written more than once, with the same value each time.
 out vec4 fragColor;
 
 uniform sampler2D fxTex;

@@ -1,4 +1,4 @@
-// Empties the four layer targets on the tiles that pieces or shadows touch this frame.
+// Empties the four layer targets over the areas pieces and shadows draw in this frame.
 layout(location = 0) out vec4 front;
 layout(location = 1) out vec4 back;
 layout(location = 2) out vec4 glowFront;

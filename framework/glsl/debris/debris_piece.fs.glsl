@@ -12,7 +12,7 @@ uniform float mLife;
 uniform float mTwinkle;
 
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // key light
-const float kShadowCut = 0.001;  // shadows fainter than this are left out of the bins
+const float kShadowCut = 0.001;  // shadows fainter than this are not drawn
 
 vec3 unpm(vec4 c, vec3 d) { return c.a > 0.001 ? c.rgb / c.a : d; }
 vec4 atlasCentre(int i) { return texture(atlasTex, (vec2(float(i % 12), float(i / 12)) + 0.5) / vec2(12.0, 8.0)); }
@@ -87,9 +87,9 @@ void main() {
   }
   float gasDivisor = (1.0 + mExpand * (1.0 - life)) * (1.0 + mExpand * (1.0 - life));
 
-  // Bins: the reach and the segment with the margin that covers rounding between the tile
-  // test and the pixel test; the shadow out to where it falls below kShadowCut.
-  float binReach = drawn ? p.ext * 1.001 + 1e-6 : -1.0;
+  // Bounds of the areas drawn: the reach and the segment with a margin for rounding; the
+  // shadow out to where it falls below kShadowCut.
+  float reachRadius = drawn ? p.ext * 1.001 + 1e-6 : -1.0;
   float shadowHalfWidth =
       shadow > kShadowCut ? sqrt(spread * log(shadow / kShadowCut)) * 1.001 + 1e-6 : -1.0;
   float limit = streak.width < 0.0 ? 1e30 : streak.width * 1.001 + 1e-6;
@@ -105,6 +105,6 @@ void main() {
       shape,
       vec4(streak.a, streak.b),
       vec4(shadow, gasDivisor, twinkle, shiny),
-      vec4(binReach, streak.width, shadowHalfWidth, 0.0));
+      vec4(reachRadius, streak.width, shadowHalfWidth, 0.0));
   row = rows[r];
 }

@@ -1,14 +1,14 @@
 // One instance per piece, drawn as a strip of four vertices over the part of the output it
 // can draw in: the square around its reach, or for drops and sparks the rectangle around
-// the capsule of their travel (quadKind 0, only the pieces of the layer `frontLayer`), or
-// the box of its contact shadow (quadKind 1). Each side is widened by a pixel so that every
-// pixel centre the exact test accepts is covered. Pieces without such an area collapse
-// outside the clip volume. Hands the piece's table rows to the fragment program as they are.
+// the capsule of their travel (quadKind 0), or the box of its contact shadow (quadKind 1).
+// Each side is widened by a pixel so that every pixel centre the exact test accepts is
+// covered. Pieces without such an area, or outside `layer`, collapse outside the clip
+// volume. Hands the piece's table rows to the fragment program as they are.
 // Composed after debris_piece_table.glsl.
 uniform vec2 viewSize;  // output pixels
 uniform float aspect;
 uniform int quadKind;
-uniform int frontLayer;  // 1: the pieces in front of the body's plane; 0: those behind
+uniform int layer;  // quadKind 0: 1 the pieces in front of the body's plane, 0 those behind, -1 both
 
 flat out vec4 rows[kTableRows];
 flat out int piece;
@@ -18,30 +18,29 @@ void main() {
   for (int r = 0; r < kTableRows; ++r) rows[r] = pieceRow(r, piece);
   vec4 reach = rows[kRowReach];
   vec4 shadow = rows[kRowShadow];
-  vec4 bin = rows[kRowBin];
+  vec4 bounds = rows[kRowBounds];
   vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
   float pixel = length(vec2(aspect, 1.0) / viewSize);  // a pixel's diagonal in P
   vec2 P;
   bool drawn;
   if (quadKind == 0) {
-    drawn = reach.z >= 0.0 && (shadow.w > 0.5) == (frontLayer == 1);
-    float radius = sqrt(max(reach.z, 0.0)) + pixel;
+    drawn = bounds.x >= 0.0 && (layer < 0 || (shadow.w > 0.5) == (layer == 1));
     vec4 streak = rows[kRowStreak];
     vec2 axis = streak.zw - streak.xy;
     float length2 = dot(axis, axis);
-    if (bin.y >= 0.0 && length2 > 1e-12) {
+    if (bounds.y >= 0.0 && length2 > 1e-12) {
       float halfLength = sqrt(length2) * 0.5;
       vec2 along = axis / (2.0 * halfLength);
       float width = reach.w + pixel;
       P = (streak.xy + streak.zw) * 0.5 + along * corner.x * (halfLength + width) +
           vec2(-along.y, along.x) * corner.y * width;
     } else {
-      P = reach.xy + corner * radius;
+      P = reach.xy + corner * (bounds.x + pixel);
     }
   } else {
-    drawn = bin.z >= 0.0;
-    vec2 lo = vec2(reach.x - bin.z, shadow.y - bin.z * 0.2) - pixel;
-    vec2 hi = vec2(reach.x + bin.z, min(shadow.y + bin.z * 0.2, shadow.x)) + pixel;
+    drawn = bounds.z >= 0.0;
+    vec2 lo = vec2(reach.x - bounds.z, shadow.y - bounds.z * 0.2) - pixel;
+    vec2 hi = vec2(reach.x + bounds.z, min(shadow.y + bounds.z * 0.2, shadow.x)) + pixel;
     P = mix(lo, hi, corner * 0.5 + 0.5);
   }
   vec2 uv = vec2(P.x / aspect, P.y);

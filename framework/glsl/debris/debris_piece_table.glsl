@@ -12,7 +12,7 @@ const int kRowTone = 5;    // variety; far dimming; nearness to the floor; diffu
 const int kRowShape = 6;   // the shape's own values (see the piece program)
 const int kRowStreak = 7;  // the travel segment's ends (drops and sparks)
 const int kRowExtra = 8;   // shadow strength; gas divisor; spark twinkle; specular
-const int kRowBin = 9;     // bin reach, -1 when not drawn; segment half-width, -1 when none; shadow half-width, -1 when none
+const int kRowBounds = 9;  // reach radius, -1 when not drawn; segment half-width, -1 when none; shadow half-width, -1 when none
 const int kTableRows = 10;
 
 vec4 pieceRow(int row, int i) { return texelFetch(tableTex, ivec2(i, row), 0); }

@@ -1,5 +1,5 @@
 // Where a piece appears on screen and how far from its centre it can touch a pixel: the
-// piece table holds it for the bin pass (which tiles use a piece) and the render pass.
+// piece table holds it for the areas each piece draws in and for the per-pixel test.
 // Pixel blocks reach past the written bound (the snap moves them by up to 0.71 of a cell, end
 // of life grows them and fades in a blob); the point light's halo fades slowly; both reach
 // to where their contribution falls below half an 8-bit step.
