@@ -51,9 +51,16 @@ bool CompileQuadProgram(ffglex::FFGLShader& program, const std::string& defines,
   return program.Compile(kQuadVS, DebrisProgramText(body.c_str()));
 }
 
-// Shapes whose pieces only glow leave the layers alone, shapes without glow the glow targets.
+// Shapes whose pieces only glow leave the colour layers alone, shapes without glow the glow
+// colours; the floor shadow (the front glow's alpha) is always drawn.
 bool ShapeGlows(int shape) { return shape == 4 || shape == 5 || shape == 6; }
 bool ShapeLayers(int shape) { return shape != 5 && shape != 6; }
+// The composition program for a shape: 0 colour layers only, 1 glow only, 2 both.
+int CompositionOf(int shape) { return ShapeLayers(shape) ? (ShapeGlows(shape) ? 2 : 0) : 1; }
+std::string CompositionDefines(int composition) {
+  return "#define LAYERS " + std::to_string(composition != 1) + "\n#define GLOWS " + std::to_string(composition != 0) +
+         "\n";
+}
 
 // Binds textures on units 0, 1, ... for one draw; unbinds them and selects unit 0 after.
 class UnitTextures {
@@ -144,10 +151,11 @@ void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GL
 
 bool DebrisRenderPass::Init() {
   bool built = CompileTableProgram(table_) && CompileQuadProgram(clear_, "", glsl::kDebrisLayersClearFS) &&
-               CompileQuadProgram(shadow_, "", glsl::kDebrisShadowFS) &&
-               CompileQuadProgram(compose_, "", glsl::kDebrisComposeFS);
+               CompileQuadProgram(shadow_, "", glsl::kDebrisShadowFS);
   for (int shape = 0; built && shape < kShapes; ++shape)
     built = CompileQuadProgram(draw_[shape], "#define SHAPE " + std::to_string(shape) + "\n", glsl::kDebrisPieceDrawFS);
+  for (int composition = 0; built && composition < kCompositions; ++composition)
+    built = CompileQuadProgram(compose_[composition], CompositionDefines(composition), glsl::kDebrisComposeFS);
   if (!built) {
     Clean();
     return false;
@@ -155,11 +163,13 @@ bool DebrisRenderPass::Init() {
   SetSamplerUnits(table_, kTableSamplers);
   SetSamplerUnits(clear_, kDrawSamplers);
   SetSamplerUnits(shadow_, kDrawSamplers);
-  SetSamplerUnits(compose_, kComposeSamplers);
+  for (int composition = 0; composition < kCompositions; ++composition) {
+    SetSamplerUnits(compose_[composition], kComposeSamplers);
+    composeUniforms_[composition].Find(compose_[composition]);
+  }
   tableUniforms_.Find(table_);
   clearUniforms_.Find(clear_);
   shadowUniforms_.Find(shadow_);
-  composeUniforms_.Find(compose_);
   for (int shape = 0; shape < kShapes; ++shape) {
     SetSamplerUnits(draw_[shape], kDrawSamplers);
     drawUniforms_[shape].Find(draw_[shape]);
@@ -169,9 +179,10 @@ bool DebrisRenderPass::Init() {
 }
 
 bool DebrisRenderPass::IsReady() const {
-  bool ready = table_.IsReady() && clear_.IsReady() && shadow_.IsReady() && compose_.IsReady() &&
+  bool ready = table_.IsReady() && clear_.IsReady() && shadow_.IsReady() &&
                vertexArray_ != 0;
   for (const ffglex::FFGLShader& program : draw_) ready = ready && program.IsReady();
+  for (const ffglex::FFGLShader& program : compose_) ready = ready && program.IsReady();
   return ready;
 }
 
@@ -179,14 +190,15 @@ void DebrisRenderPass::Clean() {
   table_.FreeGLResources();
   clear_.FreeGLResources();
   shadow_.FreeGLResources();
-  compose_.FreeGLResources();
   for (ffglex::FFGLShader& program : draw_) program.FreeGLResources();
+  for (ffglex::FFGLShader& program : compose_) program.FreeGLResources();
   if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
   vertexArray_ = 0;
   pieceTable_.Destroy();
   DestroyLayers();
-  tableUniforms_ = clearUniforms_ = shadowUniforms_ = composeUniforms_ = Uniforms();
+  tableUniforms_ = clearUniforms_ = shadowUniforms_ = Uniforms();
   for (Uniforms& uniforms : drawUniforms_) uniforms = Uniforms();
+  for (Uniforms& uniforms : composeUniforms_) uniforms = Uniforms();
 }
 
 void DebrisRenderPass::DestroyLayers() {
@@ -230,8 +242,9 @@ void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint 
   {
     ffglex::ScopedShaderBinding program(clear_.GetGLID(), gpu::ProgramToRestore());
     clearUniforms_.Send(inputs, viewport);
-    const GLenum all[4] = {kFront, kBack, kGlowFront, kGlowBack};
-    glDrawBuffers(4, all);
+    const GLenum used[4] = {ShapeLayers(shape) ? kFront : GL_NONE, ShapeLayers(shape) ? kBack : GL_NONE, kGlowFront,
+                            ShapeGlows(shape) ? kGlowBack : GL_NONE};
+    glDrawBuffers(4, used);
     DrawAreas(0, -1, clearUniforms_.quadKind, clearUniforms_.layer);
     DrawAreas(1, -1, clearUniforms_.quadKind, clearUniforms_.layer);
   }
@@ -288,12 +301,14 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   BlitEffectFrame(*inputs.effectFrame, viewport);
   {
-    ffglex::ScopedShaderBinding program(compose_.GetGLID(), gpu::ProgramToRestore());
+    const int composition = CompositionOf(shape);
+    const Uniforms& uniforms = composeUniforms_[composition];
+    ffglex::ScopedShaderBinding program(compose_[composition].GetGLID(), gpu::ProgramToRestore());
     UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),
                            layers_[1].Texture(), layers_[2].Texture(), layers_[3].Texture()});
-    composeUniforms_.Send(inputs, viewport);
-    DrawAreas(0, -1, composeUniforms_.quadKind, composeUniforms_.layer);
-    DrawAreas(1, -1, composeUniforms_.quadKind, composeUniforms_.layer);
+    uniforms.Send(inputs, viewport);
+    DrawAreas(0, -1, uniforms.quadKind, uniforms.layer);
+    DrawAreas(1, -1, uniforms.quadKind, uniforms.layer);
   }
   glBindVertexArray(0);
   return true;

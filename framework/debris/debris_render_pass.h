@@ -28,6 +28,7 @@ struct DebrisRenderInputs {
 class DebrisRenderPass {
  public:
   static constexpr int kShapes = 9;
+  static constexpr int kCompositions = 3;  // colour layers, glow, both
 
   DebrisRenderPass() = default;
   DebrisRenderPass(const DebrisRenderPass&) = delete;
@@ -69,12 +70,12 @@ class DebrisRenderPass {
   ffglex::FFGLShader clear_;
   ffglex::FFGLShader shadow_;
   ffglex::FFGLShader draw_[kShapes];
-  ffglex::FFGLShader compose_;
+  ffglex::FFGLShader compose_[kCompositions];
   Uniforms tableUniforms_;
   Uniforms clearUniforms_;
   Uniforms shadowUniforms_;
   Uniforms drawUniforms_[kShapes];
-  Uniforms composeUniforms_;
+  Uniforms composeUniforms_[kCompositions];
   GLuint vertexArray_ = 0;   // empty: the areas come from vertex and instance ids
   gpu::RenderTarget pieceTable_;
   // GL_RGBA32F at the output's size: pieces in front, pieces behind, the glow in front with

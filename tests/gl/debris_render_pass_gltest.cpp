@@ -121,10 +121,12 @@ TEST_F(DebrisRenderPassGLTest, ProgramsPassTheReferenceFrontEnd) {
   std::vector<std::string> bodies = {std::string(glsl::kDebrisReachGLSL) + table + glsl::kDebrisPieceFS,
                                      table + glsl::kDebrisLayersClearFS,
                                      table + glsl::kDebrisShadowFS,
-                                     table + glsl::kDebrisComposeFS,
                                      glsl::kDebrisRenderReferenceFS};
   for (int shape = 0; shape < debris::DebrisRenderPass::kShapes; ++shape)
     bodies.push_back("#define SHAPE " + std::to_string(shape) + "\n" + table + glsl::kDebrisPieceDrawFS);
+  for (const char* layers : {"#define LAYERS 0\n#define GLOWS 1\n", "#define LAYERS 1\n#define GLOWS 0\n",
+                             "#define LAYERS 1\n#define GLOWS 1\n"})
+    bodies.push_back(layers + table + glsl::kDebrisComposeFS);
   for (const std::string& body : bodies) {
     std::string log;
     EXPECT_TRUE(ValidateFragmentWithGlslang(debris::DebrisProgramText(body.c_str()), &log)) << log;
