@@ -286,9 +286,10 @@ TEST_F(DebrisRenderPassGLTest, DropsAndSparksGetNoBlurSqueeze) {
 }
 
 // The widened reach keeps what every shape draws (snapped pixel blocks growing at end of life,
-// the point light's halo, soft drops, gas and grains, swaying leaves): the reference without
-// any reach test differs by less than half a step.
-TEST_F(DebrisRenderPassGLTest, WidenedReachCutsNothingVisible) {
+// the point light's halo, soft drops, gas and grains, swaying leaves), and the production
+// pass's capsules around drops and sparks keep their streaks and end-of-life blobs: the
+// reference without any reach test differs from both by less than half a step.
+TEST_F(DebrisRenderPassGLTest, ReachAndCapsulesCutNothingVisible) {
   DebrisRenderReference unbounded;
   ASSERT_TRUE(unbounded.Init("#define REACH_TEST 0\n"));
   for (int row = 0; row < debris::kDebrisMaterialCount; ++row) {
@@ -309,6 +310,8 @@ TEST_F(DebrisRenderPassGLTest, WidenedReachCutsNothingVisible) {
         for (int x = 0; x < full.width; ++x)
           std::copy_n(all.At(x + kViewport[0], y + kViewport[1]), 4, &full.rgba[(size_t(y) * full.width + x) * 4]);
       EXPECT_LT(MaxDifference(bounded, full), 0.5f * kStep);
+      if (Row(row).mShape == 3 || Row(row).mShape == 6)  // only the production pass has capsules
+        EXPECT_LT(MaxDifference(Draw(Row(row), 7.0f, 1.0f / 15.0f), full), 0.5f * kStep) << "production";
     }
   }
   unbounded.Clean();

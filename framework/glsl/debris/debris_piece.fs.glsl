@@ -26,7 +26,6 @@ void main() {
   float z = s3.x;
   float ph = s2.y;
   Projection p = projectPiece(s0, s2, s3);
-  Streak streak = streakOf(p);
 
   float hgt = s0.y - 0.03;
   float shadow = hgt < 0.2 ? exp(-max(hgt, 0.0) * 12.0) * step(0.001, life) * 0.5 : 0.0;
@@ -37,6 +36,7 @@ void main() {
   float age = (1.0 - life) * mLife;
   float endB = 1.0 - smoothstep(0.0, 0.5, life);
   float sz = p.sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
+  Streak streak = streakOf(p, sz, endB);
   vec2 origin = p.cp + vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * p.persp;
   float blurLen = p.spd * lastDt * 0.5 / max(sz, 1e-4);
   vec2 dir = vec2(0.0);

@@ -25,17 +25,23 @@ void main() {
   bool drawn;
   if (quadKind == 0) {
     drawn = bounds.x >= 0.0 && (layer < 0 || (shadow.w > 0.5) == (layer == 1));
+    float radius = bounds.x + pixel;
     vec4 streak = rows[kRowStreak];
     vec2 axis = streak.zw - streak.xy;
     float length2 = dot(axis, axis);
     if (bounds.y >= 0.0 && length2 > 1e-12) {
-      float halfLength = sqrt(length2) * 0.5;
-      vec2 along = axis / (2.0 * halfLength);
-      float width = reach.w + pixel;
-      P = (streak.xy + streak.zw) * 0.5 + along * corner.x * (halfLength + width) +
-          vec2(-along.y, along.x) * corner.y * width;
+      // The capsule's rectangle, cut to the square around the reach.
+      vec2 along = axis / sqrt(length2);
+      vec2 across = vec2(-along.y, along.x);
+      vec2 middle = (streak.xy + streak.zw) * 0.5;
+      vec2 extent = vec2(sqrt(length2) * 0.5, 0.0) + reach.w + pixel;
+      vec2 centre = vec2(dot(reach.xy - middle, along), dot(reach.xy - middle, across));
+      vec2 lo = max(-extent, centre - radius), hi = min(extent, centre + radius);
+      vec2 at = mix(lo, hi, corner * 0.5 + 0.5);
+      P = middle + along * at.x + across * at.y;
+      drawn = drawn && all(lessThan(lo, hi));
     } else {
-      P = reach.xy + corner * (bounds.x + pixel);
+      P = reach.xy + corner * radius;
     }
   } else {
     drawn = bounds.z >= 0.0;

@@ -48,14 +48,19 @@ Projection projectPiece(vec4 s0, vec4 s2, vec4 s3) {
 
 // Drops and sparks stretch along their travel into a thin streak that the round reach
 // overstates many times: they draw nothing above half an 8-bit step outside a capsule
-// around their travel line (the streak's width, or the glowing end-of-life blob of 2.05
-// sizes). Every other shape has no capsule (width -1).
+// around their travel line. Across it a drop ends at one size and a spark's glow (colour up
+// to kSparkGlow) fades below the cut by 1.11 sizes; near the end of life the blob reaches
+// out to where its share falls below the cut. Every other shape has no capsule (width -1).
 struct Streak {
   vec2 a, b;    // the travel line's ends
   float width;  // the capsule's radius
 };
 
-Streak streakOf(Projection p) {
+const float kStreakCut = 0.0015;  // under half an 8-bit step, with a margin
+const float kSparkGlow = 2.31;    // the brightest spark colour: 1.8 times the largest variety
+
+// `sz`: the piece's size this frame; `endB`: its end-of-life blend.
+Streak streakOf(Projection p, float sz, float endB) {
   Streak s = Streak(p.cp, p.cp, -1.0);
   if ((mShape != 3 && mShape != 6) || mQuant > 0.5) return s;
   vec2 e = p.spd > 1e-4 ? p.vP / p.spd : vec2(0.0, mShape == 3 ? -1.0 : 1.0);
@@ -70,7 +75,11 @@ Streak streakOf(Projection p) {
   }
   s.a = p.cp - e * behind;
   s.b = p.cp + e * ahead;
-  s.width = 2.05 * p.sz0 * (1.0 + mExpand) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp;
+  float brightest = mShape == 6 ? kSparkGlow : 1.0;
+  float core = mShape == 6 ? 1.11 : 1.0;
+  float blob = 0.35 * endB * (1.0 - 0.85 * endB) * 0.85 * brightest;
+  float blobReach = blob > kStreakCut ? sqrt(log(blob / kStreakCut) / 1.6) : 0.0;
+  s.width = sz * max(core, blobReach) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp;
   return s;
 }
 
