@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Milliseconds per frame of the debris render pass (tiled), of its per-pixel reference and
+# Milliseconds per frame of the debris render pass (production), of its per-pixel reference and
 # of a plain copy, with 96 live "Sparks" pieces at 1920x1080 and 3840x2160, in one run.
-# Arguments: frames of the tiled pass and the copy (default 5), of the reference (default 1;
+# Arguments: frames of the pass and the copy (default 5), of the reference (default 1;
 # 0 leaves the reference out). BUILD_DIR picks the build folder (build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."

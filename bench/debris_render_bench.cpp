@@ -1,4 +1,4 @@
-// Milliseconds per frame of the debris render pass (tiled) and of its per-pixel reference,
+// Milliseconds per frame of the debris render pass (production) and of its per-pixel reference,
 // against a plain copy of the effect frame in the same run, at 1920x1080 and 3840x2160 with
 // 96 live "Sparks" pieces. Usage: vyr_debris_render_bench [frames [reference frames]]
 // (defaults 5 and 1; 0 reference frames leaves the reference out).
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("debris render bench: %s, %d frames, glFinish timing\n", context.RendererString().c_str(), frames);
-  std::printf("%-10s %10s %12s %14s %10s %12s\n", "size", "copy ms", "tiled ms", "reference ms", "tiled/copy",
+  std::printf("%-10s %10s %12s %14s %10s %12s\n", "size", "copy ms", "pass ms", "reference ms", "pass/copy",
               "ref/copy");
   std::fflush(stdout);
   ffglex::FFGLScreenQuad quad;
@@ -99,14 +99,14 @@ int main(int argc, char** argv) {
                                      scene.Effect().Texture()};
       glViewport(0, 0, size[0], size[1]);
       double copyMs = MillisecondsPerFrame(frames, true, [&] { copy.Draw(effect); });
-      double tiledMs = MillisecondsPerFrame(frames, true, [&] { pass.Run(quad, inputs, viewport); });
+      double passMs = MillisecondsPerFrame(frames, true, [&] { pass.Run(quad, inputs, viewport); });
       // The reference allocates nothing; on a software renderer one frame of it takes minutes.
       double referenceMs =
           referenceFrames == 0
               ? 0.0
               : MillisecondsPerFrame(referenceFrames, false, [&] { reference.Run(quad, inputs, viewport); });
-      std::printf("%4dx%-5d %10.2f %12.2f %14.2f %10.1f %12.1f\n", size[0], size[1], copyMs, tiledMs, referenceMs,
-                  tiledMs / copyMs, referenceMs / copyMs);
+      std::printf("%4dx%-5d %10.2f %12.2f %14.2f %10.1f %12.1f\n", size[0], size[1], copyMs, passMs, referenceMs,
+                  passMs / copyMs, referenceMs / copyMs);
       std::fflush(stdout);
     }
     output.Destroy();

@@ -208,17 +208,22 @@ void DebrisRenderPass::DestroyLayers() {
   layersFor_[0] = layersFor_[1] = 0;
 }
 
-bool DebrisRenderPass::EnsureLayers(int width, int height) {
-  if (layersFramebuffer_ != 0 && layersFor_[0] == width && layersFor_[1] == height) return true;
-  DestroyLayers();
-  bool made = true;
-  for (gpu::RenderTarget& layer : layers_) made = made && layer.Create(uint32_t(width), uint32_t(height), GL_RGBA32F);
-  if (made) {
-    glGenFramebuffers(1, &layersFramebuffer_);
+bool DebrisRenderPass::EnsureLayers(int width, int height, int shape) {
+  if (layersFor_[0] != width || layersFor_[1] != height) DestroyLayers();
+  const bool needed[4] = {ShapeLayers(shape), ShapeLayers(shape), true, ShapeGlows(shape)};
+  bool missing = layersFramebuffer_ == 0;
+  for (int i = 0; i < 4; ++i) missing = missing || (needed[i] && !layers_[i].Exists());
+  if (!missing) return true;
+  if (layersFramebuffer_ == 0) glGenFramebuffers(1, &layersFramebuffer_);
+  bool made = layersFramebuffer_ != 0;
+  {
     ffglex::ScopedFBOBinding target(layersFramebuffer_, gpu::FramebuffersToRestore());
-    for (GLenum i = 0; i < 4; ++i)
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, layers_[i].Texture(), 0);
-    made = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    for (GLenum i = 0; made && i < 4; ++i) {
+      if (!needed[i] || layers_[i].Exists()) continue;
+      made = layers_[i].Create(uint32_t(width), uint32_t(height), GL_RGBA16F);
+      if (made) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, layers_[i].Texture(), 0);
+    }
+    made = made && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
   if (!made) {
     DestroyLayers();
@@ -284,9 +289,9 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     return false;
   }
   if (!pieceTable_.Exists() && !pieceTable_.Create(kPieces, kTableRows, GL_RGBA32F)) return false;
-  if (!EnsureLayers(viewport[2], viewport[3])) return false;
   const int shape = inputs.material->mShape < 0 || inputs.material->mShape >= kShapes ? kShapes - 1
                                                                                        : inputs.material->mShape;
+  if (!EnsureLayers(viewport[2], viewport[3], shape)) return false;
   SavedViewport savedViewport;
   {
     ffglex::ScopedFBOBinding target(pieceTable_.Framebuffer(), gpu::FramebuffersToRestore());

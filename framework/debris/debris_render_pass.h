@@ -56,8 +56,9 @@ class DebrisRenderPass {
     void Send(const DebrisRenderInputs& inputs, const GLint viewport[4]) const;
   };
 
-  // The layer targets at the size of a w x h output; remade only on a size change.
-  bool EnsureLayers(int width, int height);
+  // The layer targets `shape` draws into, at the size of a w x h output: made at their first
+  // use, all remade on a size change.
+  bool EnsureLayers(int width, int height, int shape);
   void DestroyLayers();
   // Empties the layers over the pieces' and shadows' areas, then draws the shadows and the
   // pieces into them.
@@ -78,8 +79,8 @@ class DebrisRenderPass {
   Uniforms composeUniforms_[kCompositions];
   GLuint vertexArray_ = 0;   // empty: the areas come from vertex and instance ids
   gpu::RenderTarget pieceTable_;
-  // GL_RGBA32F at the output's size: pieces in front, pieces behind, the glow in front with
-  // the floor shadow in alpha, the glow behind; one framebuffer draws into all four.
+  // GL_RGBA16F at the output's size: pieces in front, pieces behind, the glow in front with
+  // the floor shadow in alpha, the glow behind; one framebuffer draws into those made.
   gpu::RenderTarget layers_[4];
   GLuint layersFramebuffer_ = 0;
   int layersFor_[2] = {0, 0};  // output size the layers were made for

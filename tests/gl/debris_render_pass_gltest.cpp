@@ -31,8 +31,7 @@ using debris::DebrisMaterial;
 using debris::DebrisMaterials;
 
 constexpr float kStep = 1.0f / 255.0f;
-// Output target and the viewport inside it: an origin off zero and a last row and column of
-// partial tiles.
+// Output target and the viewport inside it: an origin off zero and an odd height.
 constexpr int kTargetW = 200, kTargetH = 116;
 constexpr GLint kViewport[4] = {9, 7, 180, 101};
 constexpr int kEffectW = 128, kEffectH = 72;  // smaller than the output: the pass upscales
@@ -134,7 +133,7 @@ TEST_F(DebrisRenderPassGLTest, ProgramsPassTheReferenceFrontEnd) {
 }
 
 // Every material (so every shape), over each kind of effect frame, with random pieces: the
-// tiled pass gives the reference's picture, and that picture is a valid premultiplied colour.
+// production pass gives the reference's picture, and that picture is a valid premultiplied colour.
 TEST_F(DebrisRenderPassGLTest, MatchesTheReferenceAndStaysPremultiplied) {
   const EffectKind kinds[] = {EffectKind::kTransparent, EffectKind::kOpaque, EffectKind::kPartial};
   for (int row = 0; row < debris::kDebrisMaterialCount; ++row) {
