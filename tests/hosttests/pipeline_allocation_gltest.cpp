@@ -25,7 +25,7 @@ namespace {
 thread_local bool countingOnThisThread = false;
 std::atomic<int> operatorNewCalls{0};
 std::atomic<int> mallocCalls{0};
-constexpr int kCallersKept = 512;
+constexpr int kCallersKept = 4096;  // the driver mallocs several hundred times a frame with debris on
 void* mallocCallers[kCallersKept];
 
 void* CountedNew(size_t size) {
