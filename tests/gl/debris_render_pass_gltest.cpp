@@ -286,8 +286,9 @@ TEST_F(DebrisRenderPassGLTest, DropsAndSparksGetNoBlurSqueeze) {
 
 // The widened reach keeps what every shape draws (snapped pixel blocks growing at end of life,
 // the point light's halo, soft drops, gas and grains, swaying leaves), and the production
-// pass's capsules around drops and sparks keep their streaks and end-of-life blobs: the
-// reference without any reach test differs from both by less than half a step.
+// pass's tighter areas (capsules around drops and sparks, gas puffs at their own size) keep
+// what those pieces draw: the reference without any reach test differs from both by less
+// than half a step.
 TEST_F(DebrisRenderPassGLTest, ReachAndCapsulesCutNothingVisible) {
   DebrisRenderReference unbounded;
   ASSERT_TRUE(unbounded.Init("#define REACH_TEST 0\n"));
@@ -309,7 +310,7 @@ TEST_F(DebrisRenderPassGLTest, ReachAndCapsulesCutNothingVisible) {
         for (int x = 0; x < full.width; ++x)
           std::copy_n(all.At(x + kViewport[0], y + kViewport[1]), 4, &full.rgba[(size_t(y) * full.width + x) * 4]);
       EXPECT_LT(MaxDifference(bounded, full), 0.5f * kStep);
-      if (Row(row).mShape == 3 || Row(row).mShape == 6)  // only the production pass has capsules
+      if (Row(row).mShape == 3 || Row(row).mShape == 4 || Row(row).mShape == 6)  // cut further in production
         EXPECT_LT(MaxDifference(Draw(Row(row), 7.0f, 1.0f / 15.0f), full), 0.5f * kStep) << "production";
     }
   }

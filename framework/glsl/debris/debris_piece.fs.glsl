@@ -87,9 +87,16 @@ void main() {
   }
   float gasDivisor = (1.0 + mExpand * (1.0 - life)) * (1.0 + mExpand * (1.0 - life));
 
-  // Bounds of the areas drawn: the reach and the segment with a margin for rounding; the
-  // shadow out to where it falls below kShadowCut.
-  float reachRadius = drawn ? p.ext * 1.001 + 1e-6 : -1.0;
+  // Bounds of the areas drawn: the reach (for gas, only as far as the puff shows; a blur
+  // stretches it along the travel) and the segment with a margin for rounding; the shadow out
+  // to where it falls below kShadowCut.
+  float depthFade = 1.0 - 0.35 * clamp(abs(z) * 0.35, 0.0, 0.6);
+  float lifeFade = smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * blurLen);
+  float drawRadius = p.ext;
+  if (mShape == 4 && mQuant < 0.5)
+    drawRadius = min(drawRadius, gasRadius(gasDivisor, endB, depthFade * lifeFade) * sz * (1.0 + blurLen) +
+                                     abs(mFlutA / max(mFlutW, 0.001)) * p.persp);
+  float reachRadius = drawn ? drawRadius * 1.001 + 1e-6 : -1.0;
   float shadowHalfWidth =
       shadow > kShadowCut ? sqrt(spread * log(shadow / kShadowCut)) * 1.001 + 1e-6 : -1.0;
   float limit = streak.width < 0.0 ? 1e30 : streak.width * 1.001 + 1e-6;
@@ -99,7 +106,7 @@ void main() {
       vec4(shadowBandTop(p.persp), shadowFloorY(p.persp), spread, z < -0.05 ? 1.0 : 0.0),
       vec4(origin, squeeze, sz),
       vec4(dir, ca, sa),
-      vec4(fore, endB, 1.0 - 0.35 * clamp(abs(z) * 0.35, 0.0, 0.6), smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * blurLen)),
+      vec4(fore, endB, depthFade, lifeFade),
       vec4(0.72 + 0.56 * fract(ph * 3.17), z > 0.0 ? 1.0 - clamp(z * 0.18, 0.0, 0.45) : 1.0,
            exp(-max(s0.y - 0.03, 0.0) * 10.0), diffuse),
       shape,

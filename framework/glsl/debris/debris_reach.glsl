@@ -83,6 +83,29 @@ Streak streakOf(Projection p, float sz, float endB) {
   return s;
 }
 
+// Gas puffs are drawn with the reach of their largest size, but a young puff is smaller and
+// an old one thinner: the radius, in sizes, beyond which a puff's share of a pixel (its
+// colour, at most 1.28, times its density with the end-of-life blob and the fades
+// `fades`) stays below kStreakCut whatever the angles of its two side puffs. The share
+// only falls beyond 0.45 sizes, so bisection finds it.
+float gasShare(float r, float divisor, float endB, float fades) {
+  float near45 = max(r - 0.45, 0.0), near40 = max(r - 0.4, 0.0);
+  float m = (exp(-2.2 * r * r) + 0.7 * exp(-3.0 * near45 * near45) + 0.6 * exp(-3.5 * near40 * near40)) * 0.32 / divisor;
+  float blob = exp(-1.6 * r * r) * 0.85;
+  return 1.28 * (m + 0.35 * endB * blob) * (1.0 - 0.85 * endB) * fades;
+}
+
+float gasRadius(float divisor, float endB, float fades) {
+  float lo = 0.45, hi = 8.0;
+  if (gasShare(lo, divisor, endB, fades) < kStreakCut) return lo;
+  for (int step = 0; step < 24; ++step) {
+    float mid = 0.5 * (lo + hi);
+    if (gasShare(mid, divisor, endB, fades) < kStreakCut) hi = mid;
+    else lo = mid;
+  }
+  return hi;
+}
+
 // The contact shadow's floor line, projected like the piece (uv y 0.03 in the body's plane),
 // and the top of the band it is drawn in (uv y 0.08 there).
 float shadowFloorY(float persp) { return 0.5 + (0.03 - 0.5) * persp; }
