@@ -55,6 +55,9 @@ bool CompileQuadProgram(ffglex::FFGLShader& program, const std::string& defines,
 // colours; the floor shadow (the front glow's alpha) is always drawn.
 bool ShapeGlows(int shape) { return shape == 4 || shape == 5 || shape == 6; }
 bool ShapeLayers(int shape) { return shape != 5 && shape != 6; }
+// Gas puffs are large and soft and pile up many deep: clearing and composing the whole output
+// once costs less than doing it over every puff's area.
+bool ShapeOverlaps(int shape) { return shape == 4; }
 // The composition program for a shape: 0 colour layers only, 1 glow only, 2 both.
 int CompositionOf(int shape) { return ShapeLayers(shape) ? (ShapeGlows(shape) ? 2 : 0) : 1; }
 std::string CompositionDefines(int composition) {
@@ -156,6 +159,10 @@ bool DebrisRenderPass::Init() {
     built = CompileQuadProgram(draw_[shape], "#define SHAPE " + std::to_string(shape) + "\n", glsl::kDebrisPieceDrawFS);
   for (int composition = 0; built && composition < kCompositions; ++composition)
     built = CompileQuadProgram(compose_[composition], CompositionDefines(composition), glsl::kDebrisComposeFS);
+  if (built) {
+    const std::string body = CompositionDefines(2) + glsl::kDebrisComposeFS;
+    built = composeOutput_.Compile(glsl::kPassVS, DebrisProgramText(body.c_str()));
+  }
   if (!built) {
     Clean();
     return false;
@@ -167,6 +174,8 @@ bool DebrisRenderPass::Init() {
     SetSamplerUnits(compose_[composition], kComposeSamplers);
     composeUniforms_[composition].Find(compose_[composition]);
   }
+  SetSamplerUnits(composeOutput_, kComposeSamplers);
+  composeOutputUniforms_.Find(composeOutput_);
   tableUniforms_.Find(table_);
   clearUniforms_.Find(clear_);
   shadowUniforms_.Find(shadow_);
@@ -183,6 +192,7 @@ bool DebrisRenderPass::IsReady() const {
                vertexArray_ != 0;
   for (const ffglex::FFGLShader& program : draw_) ready = ready && program.IsReady();
   for (const ffglex::FFGLShader& program : compose_) ready = ready && program.IsReady();
+  ready = ready && composeOutput_.IsReady();
   return ready;
 }
 
@@ -192,11 +202,12 @@ void DebrisRenderPass::Clean() {
   shadow_.FreeGLResources();
   for (ffglex::FFGLShader& program : draw_) program.FreeGLResources();
   for (ffglex::FFGLShader& program : compose_) program.FreeGLResources();
+  composeOutput_.FreeGLResources();
   if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
   vertexArray_ = 0;
   pieceTable_.Destroy();
   DestroyLayers();
-  tableUniforms_ = clearUniforms_ = shadowUniforms_ = Uniforms();
+  tableUniforms_ = clearUniforms_ = shadowUniforms_ = composeOutputUniforms_ = Uniforms();
   for (Uniforms& uniforms : drawUniforms_) uniforms = Uniforms();
   for (Uniforms& uniforms : composeUniforms_) uniforms = Uniforms();
 }
@@ -250,8 +261,14 @@ void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint 
     const GLenum used[4] = {ShapeLayers(shape) ? kFront : GL_NONE, ShapeLayers(shape) ? kBack : GL_NONE, kGlowFront,
                             ShapeGlows(shape) ? kGlowBack : GL_NONE};
     glDrawBuffers(4, used);
-    DrawAreas(0, -1, clearUniforms_.quadKind, clearUniforms_.layer);
-    DrawAreas(1, -1, clearUniforms_.quadKind, clearUniforms_.layer);
+    if (ShapeOverlaps(shape)) {
+      const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      for (GLint buffer = 0; buffer < 4; ++buffer)
+        if (used[buffer] != GL_NONE) glClearBufferfv(GL_COLOR, buffer, none);
+    } else {
+      DrawAreas(0, -1, clearUniforms_.quadKind, clearUniforms_.layer);
+      DrawAreas(1, -1, clearUniforms_.quadKind, clearUniforms_.layer);
+    }
   }
   glEnable(GL_BLEND);
   {
@@ -304,13 +321,17 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
   glBindVertexArray(vertexArray_);
   DrawLayers(inputs, viewport, shape);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  BlitEffectFrame(*inputs.effectFrame, viewport);
-  {
+  UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),
+                         layers_[1].Texture(), layers_[2].Texture(), layers_[3].Texture()});
+  if (ShapeOverlaps(shape)) {
+    ffglex::ScopedShaderBinding program(composeOutput_.GetGLID(), gpu::ProgramToRestore());
+    composeOutputUniforms_.Send(inputs, viewport);
+    quad.Draw();
+  } else {
+    BlitEffectFrame(*inputs.effectFrame, viewport);
     const int composition = CompositionOf(shape);
     const Uniforms& uniforms = composeUniforms_[composition];
     ffglex::ScopedShaderBinding program(compose_[composition].GetGLID(), gpu::ProgramToRestore());
-    UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),
-                           layers_[1].Texture(), layers_[2].Texture(), layers_[3].Texture()});
     uniforms.Send(inputs, viewport);
     DrawAreas(0, -1, uniforms.quadKind, uniforms.layer);
     DrawAreas(1, -1, uniforms.quadKind, uniforms.layer);

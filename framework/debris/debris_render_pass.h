@@ -5,7 +5,8 @@
 // drawing needs; each piece then draws only over its own reach (and its contact shadow over
 // its own box), with a program built for the material's shape, into float layer targets
 // emptied over those areas first and blended in index order; the effect frame is blitted,
-// and only those areas compose the layers around it.
+// and only those areas compose the layers around it. Gas, whose puffs pile up many deep,
+// empties and composes the whole output once instead.
 #include <GL/glew.h>
 
 #include "framework/debris/debris_material.h"
@@ -72,11 +73,13 @@ class DebrisRenderPass {
   ffglex::FFGLShader shadow_;
   ffglex::FFGLShader draw_[kShapes];
   ffglex::FFGLShader compose_[kCompositions];
+  ffglex::FFGLShader composeOutput_;  // both layers over the whole output (shapes that pile up)
   Uniforms tableUniforms_;
   Uniforms clearUniforms_;
   Uniforms shadowUniforms_;
   Uniforms drawUniforms_[kShapes];
   Uniforms composeUniforms_[kCompositions];
+  Uniforms composeOutputUniforms_;
   GLuint vertexArray_ = 0;   // empty: the areas come from vertex and instance ids
   gpu::RenderTarget pieceTable_;
   // GL_RGBA16F at the output's size: pieces in front, pieces behind, the glow in front with
