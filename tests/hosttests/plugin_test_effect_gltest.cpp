@@ -40,9 +40,10 @@ std::vector<uint8_t> PatternInput() {
 }
 
 // Every live program name (Mesa hands out small consecutive names).
+// Programs and shaders share names, and earlier tests in this context have used thousands.
 std::vector<GLuint> LivePrograms() {
   std::vector<GLuint> programs;
-  for (GLuint name = 1; name < 4096; ++name) {
+  for (GLuint name = 1; name < 65536; ++name) {
     if (glIsProgram(name)) programs.push_back(name);
   }
   return programs;
