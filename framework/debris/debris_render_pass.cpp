@@ -44,11 +44,11 @@ bool CompileTableProgram(ffglex::FFGLShader& program) {
   return program.Compile(glsl::kPassVS, DebrisProgramText(body.c_str()));
 }
 
-const std::string kQuadVS = std::string("#version 410 core\n") + glsl::kDebrisPieceTableGLSL + glsl::kDebrisPieceQuadVS;
-
+// A program drawn over the pieces' areas (debris_piece_quad.vs.glsl).
 bool CompileQuadProgram(ffglex::FFGLShader& program, const std::string& defines, const char* fragment) {
+  std::string vertex = std::string("#version 410 core\n") + glsl::kDebrisPieceTableGLSL + glsl::kDebrisPieceQuadVS;
   std::string body = defines + glsl::kDebrisPieceTableGLSL + fragment;
-  return program.Compile(kQuadVS, DebrisProgramText(body.c_str()));
+  return program.Compile(vertex, DebrisProgramText(body.c_str()));
 }
 
 // Shapes whose pieces only glow leave the colour layers alone, shapes without glow the glow
