@@ -188,8 +188,7 @@ bool DebrisRenderPass::Init() {
 }
 
 bool DebrisRenderPass::IsReady() const {
-  bool ready = table_.IsReady() && clear_.IsReady() && shadow_.IsReady() &&
-               vertexArray_ != 0;
+  bool ready = table_.IsReady() && clear_.IsReady() && shadow_.IsReady() && vertexArray_ != 0;
   for (const ffglex::FFGLShader& program : draw_) ready = ready && program.IsReady();
   for (const ffglex::FFGLShader& program : compose_) ready = ready && program.IsReady();
   ready = ready && composeOutput_.IsReady();
@@ -245,9 +244,9 @@ bool DebrisRenderPass::EnsureLayers(int width, int height, int shape) {
   return true;
 }
 
-void DebrisRenderPass::DrawAreas(GLint quadKind, GLint layer, GLint quadKindLocation, GLint layerLocation) const {
-  glUniform1i(quadKindLocation, quadKind);
-  glUniform1i(layerLocation, layer);
+void DebrisRenderPass::DrawAreas(const Uniforms& uniforms, GLint quadKind, GLint layer) {
+  glUniform1i(uniforms.quadKind, quadKind);
+  glUniform1i(uniforms.layer, layer);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
 }
 
@@ -266,8 +265,8 @@ void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint 
       for (GLint buffer = 0; buffer < 4; ++buffer)
         if (used[buffer] != GL_NONE) glClearBufferfv(GL_COLOR, buffer, none);
     } else {
-      DrawAreas(0, -1, clearUniforms_.quadKind, clearUniforms_.layer);
-      DrawAreas(1, -1, clearUniforms_.quadKind, clearUniforms_.layer);
+      DrawAreas(clearUniforms_, 0, -1);
+      DrawAreas(clearUniforms_, 1, -1);
     }
   }
   glEnable(GL_BLEND);
@@ -278,7 +277,7 @@ void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint 
     glDrawBuffer(kGlowFront);
     glBlendFunc(GL_ONE, GL_ONE);
     glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
-    DrawAreas(1, -1, shadowUniforms_.quadKind, shadowUniforms_.layer);
+    DrawAreas(shadowUniforms_, 1, -1);
   }
   {
     // Output 0: the piece over its layer; output 1: its glow added, the shadow kept.
@@ -291,7 +290,7 @@ void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint 
       const GLenum buffers[2] = {ShapeLayers(shape) ? (front ? kFront : kBack) : GL_NONE,
                                  ShapeGlows(shape) ? (front ? kGlowFront : kGlowBack) : GL_NONE};
       glDrawBuffers(2, buffers);
-      DrawAreas(0, front, uniforms.quadKind, uniforms.layer);
+      DrawAreas(uniforms, 0, front);
     }
   }
   glDisable(GL_BLEND);
@@ -333,8 +332,8 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     const Uniforms& uniforms = composeUniforms_[composition];
     ffglex::ScopedShaderBinding program(compose_[composition].GetGLID(), gpu::ProgramToRestore());
     uniforms.Send(inputs, viewport);
-    DrawAreas(0, -1, uniforms.quadKind, uniforms.layer);
-    DrawAreas(1, -1, uniforms.quadKind, uniforms.layer);
+    DrawAreas(uniforms, 0, -1);
+    DrawAreas(uniforms, 1, -1);
   }
   glBindVertexArray(0);
   return true;

@@ -65,8 +65,8 @@ class DebrisRenderPass {
   // pieces into them.
   void DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape);
   // One instanced draw of the pieces' areas (quadKind 0, of `layer`: 1 front, 0 behind, -1
-  // both) or of their shadows' boxes (1), with the current program and its locations.
-  void DrawAreas(GLint quadKind, GLint layer, GLint quadKindLocation, GLint layerLocation) const;
+  // both) or of their shadows' boxes (1), with the current program and its `uniforms`.
+  static void DrawAreas(const Uniforms& uniforms, GLint quadKind, GLint layer);
 
   ffglex::FFGLShader table_;
   ffglex::FFGLShader clear_;

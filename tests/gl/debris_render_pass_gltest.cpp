@@ -310,8 +310,9 @@ TEST_F(DebrisRenderPassGLTest, ReachAndCapsulesCutNothingVisible) {
         for (int x = 0; x < full.width; ++x)
           std::copy_n(all.At(x + kViewport[0], y + kViewport[1]), 4, &full.rgba[(size_t(y) * full.width + x) * 4]);
       EXPECT_LT(MaxDifference(bounded, full), 0.5f * kStep);
-      if (Row(row).mShape == 3 || Row(row).mShape == 4 || Row(row).mShape == 6)  // cut further in production
+      if (Row(row).mShape == 3 || Row(row).mShape == 4 || Row(row).mShape == 6) {  // cut further in production
         EXPECT_LT(MaxDifference(Draw(Row(row), 7.0f, 1.0f / 15.0f), full), 0.5f * kStep) << "production";
+      }
     }
   }
   unbounded.Clean();

@@ -56,7 +56,7 @@ struct Streak {
   float width;  // the capsule's radius
 };
 
-const float kStreakCut = 0.0015;  // under half an 8-bit step, with a margin
+const float kDrawCut = 0.0015;  // what an area may leave out: under half an 8-bit step, with a margin
 const float kSparkGlow = 2.31;    // the brightest spark colour: 1.8 times the largest variety
 
 // `sz`: the piece's size this frame; `endB`: its end-of-life blend.
@@ -78,7 +78,7 @@ Streak streakOf(Projection p, float sz, float endB) {
   float brightest = mShape == 6 ? kSparkGlow : 1.0;
   float core = mShape == 6 ? 1.11 : 1.0;
   float blob = 0.35 * endB * (1.0 - 0.85 * endB) * 0.85 * brightest;
-  float blobReach = blob > kStreakCut ? sqrt(log(blob / kStreakCut) / 1.6) : 0.0;
+  float blobReach = blob > kDrawCut ? sqrt(log(blob / kDrawCut) / 1.6) : 0.0;
   s.width = sz * max(core, blobReach) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp;
   return s;
 }
@@ -86,7 +86,7 @@ Streak streakOf(Projection p, float sz, float endB) {
 // Gas puffs are drawn with the reach of their largest size, but a young puff is smaller and
 // an old one thinner: the radius, in sizes, beyond which a puff's share of a pixel (its
 // colour, at most 1.28, times its density with the end-of-life blob and the fades
-// `fades`) stays below kStreakCut whatever the angles of its two side puffs. The share
+// `fades`) stays below kDrawCut whatever the angles of its two side puffs. The share
 // only falls beyond 0.45 sizes, so bisection finds it.
 float gasShare(float r, float divisor, float endB, float fades) {
   float near45 = max(r - 0.45, 0.0), near40 = max(r - 0.4, 0.0);
@@ -97,10 +97,10 @@ float gasShare(float r, float divisor, float endB, float fades) {
 
 float gasRadius(float divisor, float endB, float fades) {
   float lo = 0.45, hi = 8.0;
-  if (gasShare(lo, divisor, endB, fades) < kStreakCut) return lo;
+  if (gasShare(lo, divisor, endB, fades) < kDrawCut) return lo;
   for (int step = 0; step < 24; ++step) {
     float mid = 0.5 * (lo + hi);
-    if (gasShare(mid, divisor, endB, fades) < kStreakCut) hi = mid;
+    if (gasShare(mid, divisor, endB, fades) < kDrawCut) hi = mid;
     else lo = mid;
   }
   return hi;
