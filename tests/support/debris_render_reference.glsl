@@ -1,9 +1,8 @@
 // Test reference of the debris render pass: every output pixel visits all 96 pieces. The
 // production pass must match it. Mended against the written program: drops premultiplied
-// and clamped; each piece's colour kept within its alpha before layering; reach widened for
-// snapped pixel blocks and the point light's halo; the drop's highlight built in screen
-// axes; the end-of-life blob unforeshortened for shapes 3 and up; the contact shadow's
-// floor line projected like the piece. Composed after the shared hash.
+// and clamped; reach widened for snapped pixel blocks and the point light's halo; the drop's
+// highlight built in screen axes; the end-of-life blob unforeshortened for shapes 3 and up;
+// the contact shadow's floor line projected like the piece. Composed after the shared hash.
 // REACH_TEST 0 (a define put in front by a test) draws every live piece everywhere.
 #ifndef REACH_TEST
 #define REACH_TEST 1
@@ -221,7 +220,6 @@ void main() {
       else glowB += c.rgb * m * emissive;
       c *= 1.0 - emissive;
     }
-    c.rgb = min(c.rgb, c.a);
     c *= m;
     if (inFront) front = c + front * (1.0 - c.a);
     else back = c + back * (1.0 - c.a);

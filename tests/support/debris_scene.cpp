@@ -102,6 +102,18 @@ void DebrisScene::SetEffect(EffectKind kind, std::mt19937& random) {
   }
 }
 
+void DebrisScene::PaintUniform(const std::array<float, 4>& effect, const std::array<float, 4>& atlas) {
+  auto filled = [](const gpu::RenderTarget& target, const std::array<float, 4>& colour) {
+    const size_t count = size_t(target.Width()) * target.Height();
+    std::vector<float> texels;
+    texels.reserve(count * 4);
+    for (size_t i = 0; i < count; ++i) texels.insert(texels.end(), colour.begin(), colour.end());
+    return texels;
+  };
+  Upload(effect_, filled(effect_, effect));
+  Upload(atlas_, filled(atlas_, atlas));
+}
+
 debris::DebrisRenderInputs DebrisScene::Inputs(const debris::DebrisMaterial& material, float ptime,
                                                float lastDt) const {
   debris::DebrisRenderInputs inputs;

@@ -40,6 +40,8 @@ class DebrisScene {
   void SetPieces(const DebrisPieces& pieces);
   // Premultiplied random texels of the given kind.
   void SetEffect(EffectKind kind, std::mt19937& random);
+  // One premultiplied colour over the whole effect frame and the whole atlas.
+  void PaintUniform(const std::array<float, 4>& effect, const std::array<float, 4>& atlas);
 
   // Inputs of the production pass for this scene.
   debris::DebrisRenderInputs Inputs(const debris::DebrisMaterial& material, float ptime, float lastDt) const;

@@ -165,6 +165,5 @@ void main() {
   if (m <= 0.001) discard;
   glowOut = vec4(c.rgb * m * emissive, 0.0);
   c *= 1.0 - emissive;
-  c.rgb = min(c.rgb, c.a);
   layerOut = c * m;
 }
