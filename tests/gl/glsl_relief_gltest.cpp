@@ -112,16 +112,17 @@ Rgba Make3DRef(Rgba fx, const LinearField& f, float u, float v, V3 bodyVel, floa
   return Over(res, {0, 0, 0, shA});
 }
 
-// rimTube3 with lumpiness 0 (no noise) on a field whose wide blur is b = u.
-Rgba RimTubeRef(float u, float width, V3 c0, V3 c1, V3 hi, float gloss, float inset) {
+// rimTube3 on a field whose wide blur is b = u; `nz` is its lumps' noise term at the point
+// (0 with lumpiness 0).
+Rgba RimTubeRef(float u, float width, V3 c0, V3 c1, V3 hi, float gloss, float inset, float nz = 0) {
   if (width <= 0.001f) return {0, 0, 0, 0};
   float hw = 0.05f + 0.14f * width, cb = 0.5f + 0.2f * inset;
-  float w = 1 - std::fabs(u - cb) / hw;
+  float w = 1 - std::fabs(u - cb) / hw + nz;
   if (w <= 0) return {0, 0, 0, 0};
   float e = 1.5f / LinearField::kWidth;
   float wx = std::fabs(u + e - cb) - std::fabs(u - e - cb);
   float prof = std::sqrt(Clamp01(w));
-  V3 N = Normalize({wx / hw * 5 / std::max(prof, 0.2f), 0, 1});
+  V3 N = Normalize({wx / hw * 5 / std::max(prof, 0.2f) + 0.6f * nz, 0.6f * nz, 1});
   V3 Ld = Normalize({-0.4f, 0.6f, 0.7f});
   float df = std::max(Dot(N, Ld), 0.0f);
   V3 R = Ld * -1.0f + N * (2 * Dot(N, Ld));  // reflect(-Ld, N)
@@ -280,6 +281,60 @@ TEST_F(GlslReliefGLTest, RimTubeFollowsItsLevelOfTheWideBlur) {
     EXPECT_GE(v[3], 0.0f);
     EXPECT_LE(v[3], 1.0f);
   }
+}
+
+// Studio 3D's outline tube, with the relief and the shadow off: the effect's own colour where
+// it is opaque enough, else the input's 0.015 inside the outline (up the wide blur), else grey.
+TEST_F(GlslReliefGLTest, Studio3DTubeTakesTheEffectsColourOrTheInputsJustInside) {
+  UseField({{0.5f, 0.5f, 0.0f, 0.3f}, {0, 0, 1, 0}, {}});  // wide blur b = u: inside is +u
+  const float time = 3.0f, edge = 0.6f, lumpy = 0.55f;
+  runner.SetFloat("time", time);
+  // Input: below v 0.5 one colour left of u 0.6 and another right of it, at coverage 0.5;
+  // transparent above.
+  const int inputW = 1000;
+  FloatImage input(inputW, 2);
+  const V3 left{0.8f, 0.2f, 0.1f}, right{0.2f, 0.7f, 0.9f};
+  for (int x = 0; x < inputW; ++x) {
+    const V3 c = (x + 0.5f) / inputW < 0.6f ? left : right;
+    input.Set(x, 0, {c.x * 0.5f, c.y * 0.5f, c.z * 0.5f, 0.5f});
+  }
+  runner.SetTexture("inputTexture", 0, input);
+
+  const std::vector<Rgba> effects = {{0.3f, 0.15f, 0.6f, 0.6f}, {0.05f, 0.1f, 0.02f, 0.2f}, {0, 0, 0, 0}};
+  std::vector<GlslCase> cases;
+  for (const Rgba& fx : effects) {
+    for (float v : {0.2f, 0.8f}) {
+      for (float u = 0.45f; u < 0.7f; u += 0.005f) {
+        if (std::fabs(u + 0.015f - 0.6f) < 0.003f) continue;  // on the input's own edge
+        cases.push_back({fx, {u, v, 0, 0}});
+      }
+    }
+  }
+  std::vector<Rgba> got = Eval("fragColor = make3DPM(a, b.xy, 0.0, 0.6, 0.0);", cases);
+  // The lumps' noise as this GPU computes it (the noise itself is checked on its own): near
+  // the tube's rim its coverage ramps ten times faster than the noise.
+  std::vector<Rgba> noise = Eval("fragColor = vec4(fbm2(7.0 * toP(b.xy) + vec2(0.0, 0.1 * time)));", cases);
+  int fromInside = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Rgba fx = cases[i].a;
+    const float u = cases[i].b[0], v = cases[i].b[1];
+    const V3 c = fx[3] > 1e-4f ? Rgb(fx) * (1.0f / fx[3]) : V3{0, 0, 0};
+    V3 tint{0.6f, 0.6f, 0.6f};
+    if (fx[3] > 0.25f) {
+      tint = c;
+    } else if (v < 0.5f) {
+      tint = u + 0.015f < 0.6f ? left : right;
+      fromInside += u < 0.6f && u + 0.015f > 0.6f ? 1 : 0;
+    }
+    const float nz = (noise[i][0] - 0.5f) * lumpy * 1.2f;
+    const Rgba rim = RimTubeRef(u, edge, tint * 0.3f, tint * 1.15f + 0.05f, {1, 1, 1}, 0.9f, 0.35f, nz);
+    const Rgba want = Over(rim, {c.x * fx[3], c.y * fx[3], c.z * fx[3], fx[3]});
+    EXPECT_TRUE(Finite(got[i]));
+    // The profile's reads of the blur: filtering error as above.
+    EXPECT_TRUE(Near(got[i], want, kShadeTolerance)) << "effect " << fx[3] << " at " << u << ", " << v;
+  }
+  // Points whose own input is the left colour but whose tube shows the right one.
+  EXPECT_GT(fromInside, 2);
 }
 
 }  // namespace
