@@ -1,5 +1,6 @@
 #pragma once
-// The debris hash as the GPU computes it: h21 of many argument pairs in one draw.
+// The debris hash as the GPU computes it: h21 of many argument pairs in one draw, and the
+// spawn candidates drawn from it.
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,27 @@ void main() {
     for (size_t i = 0; i < count; ++i) values.push_back(out.At(int(i), 0)[0]);
   }
   return values;
+}
+
+// The 24 candidate points a free slot tries in a frame of `seed`, as the physics program draws
+// them: slot i's candidates are elements 24 i to 24 i + 23.
+inline std::vector<std::pair<float, float>> GpuSpawnCandidates(GlslRunner& runner, float seed, int slots) {
+  static const char* kBody = R"(
+uniform float seed;
+out vec4 fragColor;
+void main() {
+  float fi = floor(gl_FragCoord.y);
+  float k = floor(gl_FragCoord.x);
+  fragColor = vec4(h21(fi * 1.37 + k, seed * 1.1), h21(k * 2.11 + fi, seed * 1.7 + 3.0), 0.0, 1.0);
+}
+)";
+  std::vector<std::pair<float, float>> points;
+  if (!runner.Build(debris::DebrisProgramText(kBody))) return points;
+  runner.SetFloat("seed", seed);
+  const FloatImage out = runner.Run(24, slots);
+  for (int i = 0; i < slots; ++i)
+    for (int k = 0; k < 24; ++k) points.push_back({out.At(k, i)[0], out.At(k, i)[1]});
+  return points;
 }
 
 }  // namespace vyr::test

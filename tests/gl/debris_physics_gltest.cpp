@@ -38,6 +38,7 @@ struct Scene {
   CpuImage mask = Constant(kFieldW, kFieldH, {0, 0, 0, 0});
   CpuImage phys = Constant(kFieldW, kFieldH, {0, 0, 0, 0});
   CpuImage effect = Constant(kFieldW, kFieldH, {1, 1, 1, 1});
+  CpuImage motion;  // r motion history; none (width 0) when the framework computes no motion
 };
 
 // A body filling the right of the frame: inside the mask everywhere, the wide blur rising
@@ -89,6 +90,11 @@ class DebrisPhysicsGLTest : public DebrisPassGLTest<debris::DebrisPhysicsPass> {
     inputs.effectFrame = effect.Texture();
     inputs.physField = phys.Texture();
     inputs.maskField = mask.Texture();
+    if (scene.motion.width > 0) {
+      const gpu::RenderTarget& motion = Upload(scene.motion, GL_RGBA16F);
+      scene.motion = Read(motion);
+      inputs.motionField = motion.Texture();
+    }
     const GLint viewport[4] = {3, 5, 70, 40};
     glViewport(3, 5, 70, 40);
     pass_.Run(quad_, inputs, state_, u, material);
@@ -197,6 +203,22 @@ const LiveCase kLiveCases[] = {
      [](const DebrisPiece& b, const DebrisPiece& a) { return a.velX > 0.9f * b.velX; }},
     {"BodyIgnoresAPieceOffItsPlane", "Sparks", With(AtBody(0.5f), [](DebrisPiece& p) { p.z = 0.3f; }), StillBody, 1,
      1, 1.0f / 60.0f, [](const DebrisPiece& b, const DebrisPiece& a) { return a.velX > 0.9f * b.velX; }},
+    // "Collide" between 0 and 1 scales the body's restitution, friction and push; the floor and
+    // the walls keep the material's own bounce as long as it is above 0.
+    {"HalfCollideBouncesOffTheBodyAtHalfTheRestitution", "Sparks", AtBody(0.5f), StillBody, 0.5f, 1, 1.0f / 60.0f,
+     [](const DebrisPiece&, const DebrisPiece& a) { return a.velX < -0.1f && a.velX > -0.15f; }},
+    {"HalfCollideMovingOutIsPushedHalfAsFar", "Sparks", AtBody(-0.5f), StillBody, 0.5f, 1, 1.0f / 60.0f,
+     [](const DebrisPiece& b, const DebrisPiece& a) {
+       // Beyond its own drift (tau 0.7 s), half the push (0.004 + 0.2 * 0.03) out along -x.
+       const float drift = -0.5f * 0.7f * (1.0f - std::exp(-(1.0f / 60.0f) / 0.7f));
+       return std::fabs(a.posX - b.posX - drift + 0.5f * 0.01f / kAspect) < 1e-4f;
+     }},
+    {"SmallCollideKeepsTheFullFloorBounce", "Sparks",
+     With(Flying(), [](DebrisPiece& p) { p.posY = 0.031f, p.velY = -1.0f; }), Empty, 0.1f, 1, 1.0f / 60.0f,
+     [](const DebrisPiece&, const DebrisPiece& a) { return a.velY > 0.45f; }},
+    {"SmallCollideKeepsTheFullWallBounce", "Sparks",
+     With(Flying(), [](DebrisPiece& p) { p.posX = 0.001f, p.velX = -0.5f; }), Empty, 0.1f, 1, 1.0f / 60.0f,
+     [](const DebrisPiece&, const DebrisPiece& a) { return a.posX == 0.0f && a.velX > 0.2f; }},
     {"LeavingTheBoxDies", "Sparks", With(Flying(), [](DebrisPiece& p) { p.posX = 1.199f, p.velX = 1.0f; }), Empty,
      0, 1, 1.0f / 60.0f, [](const DebrisPiece&, const DebrisPiece& a) { return a.life == 0.0f; }},
     {"HighAboveTheFrameSurvives", "Sparks", With(Flying(), [](DebrisPiece& p) { p.posY = 1.34f, p.velY = 0.0f; }),
@@ -427,6 +449,189 @@ TEST_F(DebrisPhysicsGLTest, SizeAndDepthSpeedOfNewbornsAreIndependent) {
   // One shared draw made them correlate at about +0.9; independent draws stay near 0
   // (about 0.03 standard error over 1300 births).
   EXPECT_LT(std::fabs(cov / std::sqrt(vs * vv)), 0.12);
+}
+
+
+// ---- Newborns and where they are born ------------------------------------------------------
+
+// Near an integer a fraction may wrap on one side and not on the other.
+bool NearWrap(float v) { return std::fabs(v - std::round(v)) < 1e-4f; }
+
+// Fields fine enough that the 0.004 difference of the wide blur never falls inside one texel.
+constexpr int kFineW = 256, kFineH = 144;
+
+// An outline everywhere: the wide blur 0.5 + 0.4 * slope * (coordinate - 0.5) along `axis`
+// (0: x, 1: y), so the outward normal is -sign(slope) along it; the body moves at (vx, vy).
+Scene SlopedOutline(int axis, float slope, float vx, float vy) {
+  Scene scene;
+  scene.mask = CpuImage(kFineW, kFineH);
+  for (int y = 0; y < kFineH; ++y) {
+    for (int x = 0; x < kFineW; ++x) {
+      const float t = axis == 0 ? scene.mask.U(x) : scene.mask.V(y);
+      scene.mask.Put(x, y, {0.5f, 0.5f, 0.5f + 0.4f * slope * (t - 0.5f), 0});
+    }
+  }
+  scene.phys = Constant(kFineW, kFineH, {vx, vy, 0, 0});
+  scene.effect = Constant(kFineW, kFineH, {1, 1, 1, 1});
+  return scene;
+}
+
+TEST_F(DebrisPhysicsGLTest, NewbornsTakeTheBodysMotionAPopAlongTheOutlineAndTheirSizeFromTheirDraws) {
+  struct Case {
+    const char* name;
+    const char* material;
+    float inertia;
+    float vx, vy;      // body velocity, uv/s
+    int axis;
+    float slope;       // the outward normal is -sign(slope) along the axis
+  };
+  const Case cases[] = {
+      {"Sparks flung right off a left side", "Sparks", 1.0f, 0.75f, 0.0f, 0, 1.0f},
+      {"Solid off a top, body moving up-left", "Solid", 1.0f, -0.5f, 0.25f, 1, -1.0f},
+      {"Water at half inertia off a top, body falling", "Water", 0.5f, 0.0f, -1.0f, 1, -1.0f},
+      {"Gas Fire at inertia 2 off a right side", "Gas Fire", 2.0f, 0.25f, 0.5f, 0, -1.0f},
+      {"Light, a gentle move", "Light", 1.0f, 0.1f, 0.0f, 0, 1.0f},
+      {"Fragment at inertia 0: only the scatter", "Fragment", 0.0f, -0.75f, -0.75f, 1, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DebrisMaterial& m = Material(c.material);
+    int compared = 0;
+    for (uint64_t counter : {40u, 41u}) {
+      Load({});
+      Scene scene = SlopedOutline(c.axis, c.slope, c.vx, c.vy);
+      debris::DebrisPhysicsPass::Uniforms u = BirthUniforms(counter, 1.0f);
+      u.inertia = c.inertia;
+      const std::vector<DebrisPiece> out = Step(scene, m, u);
+      const Texel body = scene.phys.At(0, 0);  // as stored
+      const float outX = c.axis == 0 ? -c.slope : 0.0f, outY = c.axis == 1 ? -c.slope : 0.0f;
+
+      std::vector<std::pair<float, float>> arguments;
+      for (int i = 0; i < kPieceCount; ++i) {
+        const float fi = float(i), seed = u.seed;
+        for (std::pair<float, float> a : {std::pair{fi, seed + 7.0f}, {fi + 9.0f, seed}, {seed, fi * 3.0f},
+                                          {seed * 0.7f, fi + 11.0f}, {fi + 13.0f, seed * 1.3f}})
+          arguments.push_back(a);
+      }
+      const std::vector<float> draws = GpuHash(hashRunner_, arguments);
+      ASSERT_EQ(draws.size(), arguments.size());
+      for (int i = 0; i < kPieceCount; ++i) {
+        const DebrisPiece& got = out[i];
+        if (got.life != 1.0f) continue;
+        const float* h = &draws[size_t(i) * 5];
+        const NewbornDraws d{h[0], h[1], h[2], h[3], h[4]};
+        const DebrisPiece want =
+            DebrisNewborn(got.posX, got.posY, body.r, body.g, outX, outY, d, m, c.inertia, kAspect);
+        const bool lagWraps = NearWrap(d.hy * 5.3f), lifeWraps = NearWrap(d.hx * 7.31f + d.hw);
+        ++compared;
+        for (int s = 0; s < 4; ++s) {
+          const Texel g = got.State(s), w = want.State(s);
+          const float gv[4] = {g.r, g.g, g.b, g.a}, wv[4] = {w.r, w.g, w.b, w.a};
+          for (int ch = 0; ch < 4; ++ch) {
+            if ((s == 0 && ch >= 2 && lagWraps) || (s == 2 && ch == 3 && lifeWraps)) continue;
+            // GPU exp, sqrt and the smoothstep are within a few ulp of the C library's.
+            EXPECT_NEAR(gv[ch], wv[ch], 1e-6f + 2e-5f * std::fabs(wv[ch])) << "slot " << i << " S" << s << "." << ch;
+          }
+        }
+        if (c.inertia == 0.0f) {
+          EXPECT_EQ(got.vz, 0.0f) << "slot " << i << ": no depth speed without inertia";
+        }
+      }
+    }
+    EXPECT_GT(compared, 60);
+  }
+}
+
+// The scenes below make one rule decide where pieces are born; every other test passes.
+struct SpawnScene {
+  const char* name;
+  Scene scene;
+  bool anyRejected;  // some slot's first candidate fails
+};
+
+std::vector<SpawnScene> SpawnScenes() {
+  std::vector<SpawnScene> scenes;
+  // Outline only where the wide blur is within 0.325 of 0.5: u from 0.175 to 0.825.
+  scenes.push_back({"edge", SlopedOutline(0, 2.5f, 0.75f, 0.0f), true});
+  // Motion history at least 0.3 from u 0.3 on.
+  Scene moving = SlopedOutline(0, 0.0f, 0.75f, 0.0f);
+  moving.motion = CpuImage(kFineW, kFineH);
+  for (int y = 0; y < kFineH; ++y)
+    for (int x = 0; x < kFineW; ++x) moving.motion.Put(x, y, {moving.motion.U(x), 0, 0, 0});
+  scenes.push_back({"motion", moving, true});
+  // No motion field: its sampler reads the mask field, whose r of 0.1 would reject every
+  // candidate were it taken for motion.
+  Scene unmoving = SlopedOutline(0, 0.0f, 0.75f, 0.0f);
+  for (int y = 0; y < kFineH; ++y)
+    for (int x = 0; x < kFineW; ++x) unmoving.mask.Put(x, y, {0.1f, 0.5f, 0.5f, 0});
+  scenes.push_back({"no motion field", unmoving, false});
+  // The effect opaque enough (alpha 0.6) from v 0.6 up.
+  Scene covered = SlopedOutline(0, 0.0f, 0.75f, 0.0f);
+  for (int y = 0; y < kFineH; ++y)
+    for (int x = 0; x < kFineW; ++x) covered.effect.Put(x, y, {1, 1, 1, covered.effect.V(y)});
+  scenes.push_back({"coverage", covered, true});
+  // The body fast enough (0.15 in aspect space) from u 0.26 on.
+  Scene speeding = SlopedOutline(0, 0.0f, 0.0f, 0.0f);
+  for (int y = 0; y < kFineH; ++y)
+    for (int x = 0; x < kFineW; ++x) speeding.phys.Put(x, y, {0.2f * speeding.phys.U(x), 0, 0, 0});
+  scenes.push_back({"body speed", speeding, true});
+  return scenes;
+}
+
+TEST_F(DebrisPhysicsGLTest, ASlotIsBornAtItsFirstCandidateOnAnOutlineThatMovesFastUnderOpaqueEffect) {
+  const DebrisMaterial& sparks = Material("Sparks");  // no drips
+  for (const SpawnScene& spawn : SpawnScenes()) {
+    SCOPED_TRACE(spawn.name);
+    int compared = 0, laterCandidate = 0, stayedFree = 0;
+    for (uint64_t counter : {60u, 61u, 62u}) {
+      Load({});
+      Scene scene = spawn.scene;
+      const auto u = BirthUniforms(counter, 1.0f);
+      const std::vector<DebrisPiece> out = Step(scene, sparks, u);
+      std::vector<std::pair<float, float>> chanceArguments;
+      for (int i = 0; i < kPieceCount; ++i) chanceArguments.push_back({float(i), u.seed});
+      const std::vector<float> chance = GpuHash(hashRunner_, chanceArguments);
+      const std::vector<std::pair<float, float>> candidates = GpuSpawnCandidates(hashRunner_, u.seed, kPieceCount);
+      ASSERT_EQ(candidates.size(), size_t(kPieceCount) * 24);
+      for (int i = 0; i < kPieceCount; ++i) {
+        if (chance[size_t(i)] >= 0.95f) {
+          EXPECT_EQ(out[i].life, 0.0f) << "slot " << i << " did not try";
+          continue;
+        }
+        // The first candidate that passes, from the scene as stored; a value within filtering
+        // error of its threshold could go either way, so such slots are left out.
+        int chosen = -1;
+        bool unsure = false;
+        for (int k = 0; k < 24 && chosen < 0 && !unsure; ++k) {
+          const auto [x, y] = candidates[size_t(i) * 24 + size_t(k)];
+          const float edge = 1.0f - std::fabs(scene.mask.Sample(x, y).b - 0.5f) * 2.0f;
+          const float mot = scene.motion.width > 0 ? scene.motion.Sample(x, y).r : 1.0f;
+          const float alpha = scene.effect.Sample(x, y).a;
+          const Texel body = scene.phys.Sample(x, y);
+          const float spd = std::hypot(body.r * 1.6f * kAspect, body.g * 1.6f);
+          unsure = std::fabs(edge - 0.35f) < 2e-3f || std::fabs(mot - 0.3f) < 2e-3f ||
+                   std::fabs(alpha - 0.6f) < 2e-3f || std::fabs(spd - 0.15f) < 2e-3f;
+          if (!unsure && edge >= 0.35f && mot >= 0.3f && alpha >= 0.6f && spd >= 0.15f) chosen = k;
+        }
+        if (unsure) continue;
+        ++compared;
+        if (chosen < 0) {
+          ++stayedFree;
+          EXPECT_EQ(out[i].life, 0.0f) << "slot " << i << ": no candidate passes";
+          continue;
+        }
+        laterCandidate += chosen > 0 ? 1 : 0;
+        const auto [x, y] = candidates[size_t(i) * 24 + size_t(chosen)];
+        EXPECT_EQ(out[i].life, 1.0f) << "slot " << i;
+        EXPECT_EQ(out[i].posX, x) << "slot " << i << " candidate " << chosen;
+        EXPECT_EQ(out[i].posY, y) << "slot " << i << " candidate " << chosen;
+      }
+    }
+    EXPECT_GT(compared, 200);
+    EXPECT_EQ(laterCandidate > 0, spawn.anyRejected) << laterCandidate << " slots passed over a candidate";
+    // At least 0.4 of the frame passes: 24 failing candidates are a chance of 5e-6.
+    EXPECT_EQ(stayedFree, 0);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // CPU reference of one debris step of a live piece (a piece whose life is above 0), written
 // from the step as the design states it, with its mends: the body collision tests the time
 // lived (life factor included), a resting piece settles below 0.06 + mRest * grav * dt, and
-// braking and lying flat happen whenever the piece is pushed up to the floor.
+// braking and lying flat happen whenever the piece is pushed up to the floor. Also the state
+// of a piece in its birth frame, whose size spread has a draw of its own.
 #include <algorithm>
 #include <cmath>
 
@@ -128,6 +129,51 @@ inline DebrisPiece DebrisLiveStep(DebrisPiece p, const CpuImage& mask, const Cpu
   p.life -= dt / (m.mLife * lifeS);
   if (p.posX < -0.2f || p.posX > 1.2f || p.posY < -0.2f || p.posY > 1.35f) p.life = 0.0f;
   p.life = std::max(p.life, 0.0f);
+  return p;
+}
+
+// The draws a newborn takes from the debris hash, as the GPU computes them:
+// hh = (h21(i, seed + 7), h21(i + 9, seed), h21(seed, 3 i), h21(0.7 seed, i + 11)) and the size
+// spread's own draw h21(i + 13, 1.3 seed).
+struct NewbornDraws {
+  float hx = 0, hy = 0, hz = 0, hw = 0;
+  float sizeDraw = 0;
+};
+
+// What a piece born away from a drip looks like in its birth frame, at candidate point (cx,
+// cy): `bodyX`, `bodyY` the body velocity read there (uv/s, before the 1.6 gain), `outX`,
+// `outY` the outward normal of the wide blur there.
+inline DebrisPiece DebrisNewborn(float cx, float cy, float bodyX, float bodyY, float outX, float outY,
+                                 const NewbornDraws& d, const debris::DebrisMaterial& m, float inertia,
+                                 float aspect) {
+  const float bvX = bodyX * 1.6f, bvY = bodyY * 1.6f;
+  const float spd = std::hypot(bvX * aspect, bvY);
+  const float strong = SmoothStep(0.15f, 1.2f, spd);
+  DebrisPiece p;
+  p.posX = cx, p.posY = cy;
+  p.life = 1.0f;
+  p.spawned = 1.0f;
+  const float inheritedX = bvX * m.mInherit * inertia, inheritedY = bvY * m.mInherit * inertia;
+  const float pop = m.mPop * (0.6f + 0.8f * d.hz) * (0.5f + strong) * inertia;
+  p.velX = inheritedX + outX * pop / aspect + (d.hx - 0.5f) * 0.14f / aspect * (0.5f + strong);
+  p.velY = inheritedY + outY * pop + (d.hy - 0.5f) * 0.14f * (0.5f + strong);
+  p.vz = (d.hw - 0.5f) * 2.0f * (m.mPop * 1.8f + 0.15f) * (0.4f + strong) * inertia;
+  p.grav = m.mG >= 0.0f && m.mG < 0.5f ? 0.02f + 0.12f * d.hx : m.mG * (0.8f + 0.4f * d.hx);
+  p.spin = (d.hy - 0.5f) * 2.0f * m.mSpin * (0.5f + strong);
+  p.tspd = (d.hz - 0.5f) * 2.0f * (m.mSpin * 1.2f + 0.4f) * (0.4f + strong);
+  const float sMid = (m.mSizeMin + m.mSizeMax) * 0.5f;
+  const float target = m.mSizeBy >= 0.0f ? m.mSizeMax : m.mSizeMin;
+  p.size = (sMid + (target - sMid) * strong * std::fabs(m.mSizeBy)) * (0.65f + 0.7f * d.hz);
+  p.size *= std::exp((d.sizeDraw - 0.5f) * 1.9f);
+  p.size = std::clamp(p.size, 0.4f * m.mSizeMin, 2.0f * m.mSizeMax);
+  // Light pieces are flung harder, heavy ones lag behind the body.
+  const float massK = std::clamp(p.size / std::max(sMid, 1e-4f), 0.4f, 2.5f);
+  const float lag = 0.7f + 0.6f * (d.hy * 5.3f - std::floor(d.hy * 5.3f));
+  p.velX = (p.velX - inheritedX) / std::sqrt(massK) + inheritedX * lag;
+  p.velY = (p.velY - inheritedY) / std::sqrt(massK) + inheritedY * lag;
+  const float lifeDraw = d.hx * 7.31f + d.hw;
+  p.lifeS = 0.6f + 0.8f * (lifeDraw - std::floor(lifeDraw));
+  p.sd = d.hx * 97.0f;
   return p;
 }
 
