@@ -100,7 +100,7 @@ class PipelineHostGLTest : public GLTest {
     // Frames follow the host time, so runs can be compared frame by frame.
     setenv("FX_DEMO_CLOCK", "1", 0);
     std::string error;
-    ASSERT_TRUE(driver_.Load(VYRLUMIVEIL_PATH, &error)) << error;
+    ASSERT_TRUE(driver_.Load(PluginPath(), &error)) << error;
     ASSERT_TRUE(driver_.Initialise());
     std::vector<host::ParameterInfo> table;
     ASSERT_TRUE(driver_.GetParameterTable(&table, &error)) << error;
@@ -120,6 +120,9 @@ class PipelineHostGLTest : public GLTest {
     frame_.Destroy();
     GLTest::TearDown();
   }
+
+  // The plugin binary the host loads.
+  virtual const char* PluginPath() const { return VYRLUMIVEIL_PATH; }
 
   // The host's input and output textures; the input shows the performer.
   void MakeFrame(int width, int height, int inputWidth = 0, int inputHeight = 0) {
