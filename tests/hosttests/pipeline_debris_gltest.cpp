@@ -202,6 +202,51 @@ TEST_F(PipelineDebrisGLTest, PiecesStandStillWhileDebrisIsOffAndAcrossViewportCh
   EXPECT_GT(kept, 0);
 }
 
+// A new "Material" acts from the next frame on the pieces already flying as well as the new
+// ones: they age at the new material's lifetime, while what each piece drew at its birth
+// (size, lifetime factor, phase, gravity) stays.
+TEST_F(PipelineDebrisGLTest, SwitchingMaterialWhilePiecesFlyKeepsWhatTheyWereBornWith) {
+  constexpr float kSolid = 3.0f;  // "Material" option index
+  constexpr float kSolidLife = 2.2f, kSolidGravity = 4.9f, kSparksGravity = 2.2f;
+  FFInstanceID instance = DebrisInstance(kSparks);
+  int simulated = 0;
+  for (; simulated < 15; ++simulated) RenderPerformerFrame(instance, FrameTime(simulated));
+  const std::vector<Piece> held = Pieces(simulated);
+  for (const Piece& p : held) {
+    if (p.life > 0.0f) {
+      EXPECT_NEAR(p.grav, kSparksGravity, 0.2f * kSparksGravity + 1e-6f) << "a Sparks piece";
+    }
+  }
+  Set(instance, "Material", kSolid);
+  RenderPerformerFrame(instance, FrameTime(simulated));
+  ++simulated;
+  const std::vector<Piece> after = Pieces(simulated);
+  int flying = 0;
+  for (size_t i = 0; i < held.size(); ++i) {
+    const Piece& p = after[i];
+    if (p.spawned == 1.0f || held[i].life <= 0.0f || p.life <= 0.0f) continue;
+    ++flying;
+    EXPECT_EQ(p.size, held[i].size) << "slot " << i;
+    EXPECT_EQ(p.lifeS, held[i].lifeS) << "slot " << i;
+    EXPECT_EQ(p.sd, held[i].sd) << "slot " << i;
+    EXPECT_EQ(p.grav, held[i].grav) << "slot " << i;
+    // One step of 1/30 s at Solid's lifetime, not Sparks' 0.9 s (which takes 2.4 times more).
+    EXPECT_NEAR(p.life, held[i].life - (1.0f / 30.0f) / (kSolidLife * held[i].lifeS), 1e-5f) << "slot " << i;
+  }
+  EXPECT_GT(flying, 5);
+  // The pieces born from then on are Solid's.
+  int born = 0;
+  for (int frame = 0; frame < 20 && born == 0; ++frame) {
+    if (frame > 0) RenderPerformerFrame(instance, FrameTime(simulated++));
+    for (const Piece& p : Pieces(simulated)) {
+      if (p.spawned != 1.0f) continue;
+      ++born;
+      EXPECT_NEAR(p.grav, kSolidGravity, 0.2f * kSolidGravity + 1e-6f) << "born of Solid";
+    }
+  }
+  EXPECT_GT(born, 0);
+}
+
 TEST_F(PipelineDebrisGLTest, TwoInstancesShareDebrisProgramsAndACleanStartsAnEmptyPool) {
   const int programsBefore = LivePrograms();
   FFInstanceID a = DebrisInstance();
