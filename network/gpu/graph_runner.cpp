@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "framework/gpu/frame_state_guard.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
@@ -27,11 +28,24 @@ class ScopedArrayBinding {
   GLint previous_ = 0;
 };
 
-ffglex::GLTexture MakeArrayTexture(int width, int height, int layers, const float* texels) {
+// The software rasteriser compiles a program again for every new combination of texture
+// sizes that are and are not powers of two; storage that never is one keeps that to one.
+int NotPowerOfTwo(int n) {
+  while ((n & (n - 1)) == 0) ++n;
+  return n;
+}
+
+// Storage for a tensor of width x height (pixels beyond them are never read), each texel
+// `fill` or, without one, left undefined.
+ffglex::GLTexture MakeArrayTexture(int width, int height, int layers, std::optional<float> fill = std::nullopt) {
   ffglex::GLTexture texture = ffglex::GLTexture::Make();
   if (!texture) return texture;
   ScopedArrayBinding bind(texture.Name());
-  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA32F, width, height, layers, 0, GL_RGBA, GL_FLOAT, texels);
+  const int w = NotPowerOfTwo(width), h = NotPowerOfTwo(height);
+  std::vector<float> texels;
+  if (fill) texels.assign(size_t(w) * size_t(h) * size_t(layers) * 4, *fill);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA32F, w, h, layers, 0, GL_RGBA, GL_FLOAT,
+               texels.empty() ? nullptr : texels.data());
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -51,8 +65,10 @@ void GraphRunner::Reset() {
   draws_.clear();
   textures_.clear();
   textureOfSlot_.clear();
+  spares_.clear();
   output_.Reset();
   empty_.Reset();
+  ones_.Reset();
   weights_.Reset();
   vertexArray_.Reset();
   plan_ = Plan();
@@ -75,10 +91,12 @@ bool GraphRunner::Build(const Graph& graph, std::string* error) {
     *error = "uniform blocks are too small for the weights";
     return false;
   }
-  const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  empty_ = MakeArrayTexture(1, 1, 1, zero);
+  empty_ = MakeArrayTexture(1, 1, 1, 0.0f);
+  int layers = 1;
+  for (const Shape& s : plan_.slots) layers = std::max(layers, SliceCount(s.c));
+  ones_ = MakeArrayTexture(1, 1, layers, 1.0f);
   vertexArray_ = ffglex::GLVertexArray::Make();
-  if (!empty_ || !vertexArray_ || !AllocateTextures()) {
+  if (!empty_ || !ones_ || !vertexArray_ || !AllocateTextures()) {
     *error = "GL could not make the network's textures";
     return false;
   }
@@ -122,7 +140,7 @@ bool GraphRunner::AllocateTextures() {
         textureOfSlot_[size_t(slot)] = *reuse;
         free.erase(reuse);
       } else {
-        textures_.push_back(MakeArrayTexture(shape.w, shape.h, SliceCount(shape.c), nullptr));
+        textures_.push_back(MakeArrayTexture(shape.w, shape.h, SliceCount(shape.c)));
         if (!textures_.back()) return false;
         textureOfSlot_[size_t(slot)] = int(textures_.size()) - 1;
       }
@@ -135,6 +153,16 @@ bool GraphRunner::AllocateTextures() {
     }
   }
   return true;
+}
+
+GLuint GraphRunner::SpareLayers(int width, int height) {
+  for (const Spare& spare : spares_) {
+    if (spare.width == width && spare.height == height) return spare.texture.Name();
+  }
+  ffglex::GLTexture texture = MakeArrayTexture(width, height, 8);
+  GLuint name = texture.Name();
+  if (texture) spares_.push_back(Spare{width, height, std::move(texture)});
+  return name;
 }
 
 GLuint GraphRunner::TextureOf(int slot) const {
@@ -152,13 +180,11 @@ bool GraphRunner::MakeDraws(const Graph& graph, std::string* error) {
   for (size_t i = 0; i < plan_.steps.size(); ++i) {
     const Step& step = plan_.steps[i];
     const Shape& shape = plan_.slots[size_t(step.output)];
-    std::vector<DrawSlices> split =
-        step.kind == StepKind::Stretch ? std::vector<DrawSlices>{{0, 1, 1}} : SplitLayers(SliceCount(shape.c));
-    for (const DrawSlices& slices : split) {
+    for (const DrawSlices& slices : SplitLayers(step.kind, SliceCount(shape.c))) {
       Draw draw;
       draw.step = i;
       draw.slices = slices;
-      ProgramKey key = KeyOf(step, slices.outputs);
+      ProgramKey key{step.kind == StepKind::TransposeConv ? StepKind::Conv : step.kind, slices.outputs};
       auto& program = programs_[key];
       if (!program) {
         program = std::make_unique<NetworkProgram>();
@@ -188,13 +214,22 @@ bool GraphRunner::MakeDraws(const Graph& graph, std::string* error) {
       glBindFramebuffer(GL_FRAMEBUFFER, draw.framebuffer.Name());
       std::vector<GLenum> buffers(size_t(slices.outputs), GL_NONE);
       int texture = textureOfSlot_[size_t(step.output)];
-      for (int k = 0; k < slices.count; ++k) {
+      for (int k = 0; k < slices.outputs; ++k) {
         GLenum attachment = GLenum(GL_COLOR_ATTACHMENT0 + k);
         if (texture < 0) {
           glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, output_.Name(), 0);
-        } else {
+        } else if (k < slices.count) {
           glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, textures_[size_t(texture)].Name(), 0,
                                     slices.first + k);
+        } else {
+          // Layers computed beyond the tensor still get a target: a draw buffer left out
+          // would make the software rasteriser compile the program once more.
+          GLuint spare = SpareLayers(shape.w, shape.h);
+          if (spare == 0) {
+            *error = "GL could not make a network texture";
+            return false;
+          }
+          glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, spare, 0, k);
         }
         buffers[size_t(k)] = attachment;
       }
@@ -262,12 +297,14 @@ bool GraphRunner::ReadOutput(std::vector<float>* values) const {
     return true;
   }
   const size_t layers = size_t(SliceCount(shape.c));
-  std::vector<float> texels(layers * h * w * 4);
+  const size_t storedW = size_t(NotPowerOfTwo(shape.w)), storedH = size_t(NotPowerOfTwo(shape.h));
+  std::vector<float> texels(layers * storedH * storedW * 4);
   ScopedArrayBinding bind(TextureOf(plan_.outputSlot));
   glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_FLOAT, texels.data());
   for (size_t y = 0; y < h; ++y) {
     for (size_t x = 0; x < w; ++x) {
-      for (size_t k = 0; k < c; ++k) (*values)[(y * w + x) * c + k] = texels[((k / 4 * h + y) * w + x) * 4 + k % 4];
+      for (size_t k = 0; k < c; ++k)
+        (*values)[(y * w + x) * c + k] = texels[((k / 4 * storedH + y) * storedW + x) * 4 + k % 4];
     }
   }
   return true;
@@ -317,11 +354,13 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
     } else {
       glBindTexture(GL_TEXTURE_2D_ARRAY, TextureOf(step.source));
     }
-    const std::pair<GLuint, int> units[] = {
-        {kGateUnit, step.gate}, {kAddendUnit, step.addend}, {kResidualUnit, step.residual}};
-    for (const auto& [unit, slot] : units) {
+    const GLuint noGate = step.kind == StepKind::Elementwise ? empty : ones_.Name();
+    const std::pair<GLuint, GLuint> units[] = {{kGateUnit, step.gate >= 0 ? TextureOf(step.gate) : noGate},
+                                               {kAddendUnit, step.addend >= 0 ? TextureOf(step.addend) : empty},
+                                               {kResidualUnit, step.residual >= 0 ? TextureOf(step.residual) : empty}};
+    for (const auto& [unit, texture] : units) {
       glActiveTexture(GL_TEXTURE0 + unit);
-      glBindTexture(GL_TEXTURE_2D_ARRAY, slot >= 0 ? TextureOf(slot) : empty);
+      glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
     }
     if (draw.weightOffset >= 0) {
       glBindBufferRange(GL_UNIFORM_BUFFER, kWeightsBinding, weights_.Name(), draw.weightOffset, kWeightBlockBytes);

@@ -42,6 +42,7 @@ class GraphRunner {
   // The one-channel output texture (linear, clamped); 0 when the output has more channels.
   GLuint OutputTexture() const { return output_.Name(); }
 
+  int StepCount() const { return int(plan_.steps.size()); }
   int DrawCount() const { return int(draws_.size()); }
   int ProgramCount() const { return int(programs_.size()); }
 
@@ -58,13 +59,23 @@ class GraphRunner {
   bool AllocateTextures();
   bool MakeDraws(const Graph& graph, std::string* error);
   GLuint TextureOf(int slot) const;
+  GLuint SpareLayers(int width, int height);
   void Execute(size_t firstStep, GLuint picture, float maxU, float maxV);
 
   Plan plan_;
   std::vector<ffglex::GLTexture> textures_;
   std::vector<int> textureOfSlot_;  // index into textures_; -1 for the output texture
   ffglex::GLTexture output_;
-  ffglex::GLTexture empty_;  // bound on the units a draw does not read, so every draw binds alike
+  // Targets for the layers a draw computes past the end of its tensor, one per size.
+  struct Spare {
+    int width = 0, height = 0;
+    ffglex::GLTexture texture;
+  };
+  std::vector<Spare> spares_;
+  // Bound on the units a draw does not read, so every draw binds alike; the ones are the
+  // gate of a convolution or mean without one.
+  ffglex::GLTexture empty_;
+  ffglex::GLTexture ones_;
   ffglex::GLBuffer weights_;
   ffglex::GLVertexArray vertexArray_;
   std::map<ProgramKey, std::unique_ptr<NetworkProgram>> programs_;

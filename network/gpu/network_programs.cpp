@@ -17,20 +17,7 @@
 namespace vyr::network {
 
 bool ProgramKey::operator<(const ProgramKey& o) const {
-  return std::tie(kind, outputs, gated, addend) < std::tie(o.kind, o.outputs, o.gated, o.addend);
-}
-
-ProgramKey KeyOf(const Step& step, int outputs) {
-  ProgramKey key;
-  key.kind = step.kind;
-  key.outputs = step.kind == StepKind::Stretch ? 1 : outputs;
-  // A transposed convolution runs the convolution's program.
-  if (key.kind == StepKind::TransposeConv) key.kind = StepKind::Conv;
-  if (step.kind == StepKind::Conv || step.kind == StepKind::Mean) {
-    key.gated = step.gate >= 0;
-    key.addend = step.addend >= 0;
-  }
-  return key;
+  return std::tie(kind, outputs) < std::tie(o.kind, o.outputs);
 }
 
 std::string NetworkVertexText() { return glsl::kNetworkPassVS; }
@@ -42,8 +29,6 @@ std::string NetworkFragmentText(const ProgramKey& key) {
   };
   define("OUTPUTS", key.outputs);
   define("WEIGHT_VECTORS", kWeightVectors);
-  define("INPUT_GATED", key.gated ? 1 : 0);
-  define("INPUT_ADDEND", key.addend ? 1 : 0);
   text += glsl::kNetworkCommonGLSL;
   switch (key.kind) {
     case StepKind::Stretch:

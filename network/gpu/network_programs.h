@@ -12,15 +12,10 @@
 namespace vyr::network {
 
 struct ProgramKey {
-  StepKind kind = StepKind::Elementwise;
+  StepKind kind = StepKind::Elementwise;  // a transposed convolution runs the Conv program
   int outputs = 1;
-  bool gated = false;   // Conv, Mean: the source times a broadcast vector
-  bool addend = false;  // Conv, Mean: plus a resampled tensor
   bool operator<(const ProgramKey& o) const;
 };
-
-// The program's key for one draw of `step` writing `outputs` layers.
-ProgramKey KeyOf(const Step& step, int outputs);
 
 // The vertex and fragment texts of a variant (composed from the embedded pieces).
 std::string NetworkVertexText();

@@ -6,21 +6,12 @@
 
 namespace vyr::network {
 
-std::vector<DrawSlices> SplitLayers(int layers) {
-  constexpr int largest = kOutputVariants[std::size(kOutputVariants) - 1];
-  int draws = std::max((layers + largest - 1) / largest, 1);
+std::vector<DrawSlices> SplitLayers(StepKind kind, int layers) {
+  if (kind == StepKind::Stretch || (kind == StepKind::DepthToSpace && layers == 1)) return {{0, 1, 1}};
   std::vector<DrawSlices> split;
-  for (int first = 0, d = 0; d < draws; ++d) {
-    int count = (layers - first + (draws - d) - 1) / (draws - d);
-    int outputs = largest;
-    for (int v : kOutputVariants) {
-      if (v >= count) {
-        outputs = v;
-        break;
-      }
-    }
-    split.push_back(DrawSlices{first, count, outputs});
-    first += count;
+  for (int first = 0; first < layers; first += 8) {
+    int count = std::min(layers - first, 8);
+    split.push_back(DrawSlices{first, count, count <= 4 && kind != StepKind::Mean ? 4 : 8});
   }
   return split;
 }

@@ -7,8 +7,6 @@
 
 namespace vyr::network {
 
-// Layers a program writes at once; each count is one program variant, so there are few.
-constexpr int kOutputVariants[] = {1, 4, 6, 8};
 // The uniform block every weighted program declares, in vec4s (64 KB, the smallest
 // maximum drivers give).
 constexpr int kWeightVectors = 4096;
@@ -16,11 +14,13 @@ constexpr int kWeightVectors = 4096;
 struct DrawSlices {
   int first = 0;    // first output layer
   int count = 0;    // layers written
-  int outputs = 0;  // the program variant: layers computed, count of them stored
+  int outputs = 0;  // layers the draw's program computes (its variant), count of them stored
 };
 
-// Draws over `layers` output layers: as few as the largest variant allows, evenly filled.
-std::vector<DrawSlices> SplitLayers(int layers);
+// The draws of a step and the program variant of each. Each variant costs the software
+// rasteriser a compile of a second or so, so there are few: 4 or 8 layers at once (the
+// mean only 8; the stretch, and a depth-to-space writing one layer, 1).
+std::vector<DrawSlices> SplitLayers(StepKind kind, int layers);
 
 // The weight vectors of one draw of a Conv, TransposeConv or Depthwise step (x, y, z, w
 // of each vec4 in order); empty for the other kinds.
