@@ -38,8 +38,7 @@ class Lowering {
   }
 
   bool Run() {
-    if (!ValidIndex(g_.input) || !ValidIndex(g_.output) || g_.tensors[g_.input].shape.c != 3)
-      return Fail("the graph needs an input of three channels and an output");
+    if (!ValidIndex(g_.input) || !ValidIndex(g_.output)) return Fail("the graph needs an input and an output");
     for (size_t i = 0; i < g_.operations.size(); ++i) {
       const Operation& op = g_.operations[i];
       if (!ValidIndex(op.output)) return Fail("operation " + std::to_string(i) + " has no output");

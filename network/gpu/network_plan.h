@@ -11,7 +11,7 @@
 namespace vyr::network {
 
 enum class StepKind {
-  Stretch,        // the picture into the input tensor
+  Stretch,        // the picture into the input tensor (three channels)
   Conv,           // also the 1x1 convolutions of the gating vectors
   // A transposed convolution whose kernel equals its stride (no overlap), as a 1x1
   // convolution into kernel-height x kernel-width x output channels ...
