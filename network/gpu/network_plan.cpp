@@ -318,14 +318,26 @@ class Lowering {
     return true;
   }
 
+  // Two steps: each row's sum (one fragment per row), then the rows' sum over the count.
+  // One fragment summing everything would loop past what the software rasteriser allows
+  // a fragment, and run alone.
   bool LowerMean(int index) {
     const Operation& op = g_.operations[index];
     lowered_[index] = true;
-    Step step;
-    step.kind = StepKind::Mean;
+    Step rows;
+    rows.kind = StepKind::Mean;
     if (!IsVector(ShapeOf(op.output))) return Fail("a global average keeps height or width");
-    if (!InputExpression(Input(op, 0), false, &step)) return false;
-    StoreResult(op.output, false, &step);
+    if (!InputExpression(Input(op, 0), false, &rows)) return false;
+    const Shape in = plan_.slots[rows.source];
+    rows.kernelW = in.w;
+    rows.output = NewSlot(Shape{1, in.h, 1, in.c});
+    plan_.steps.push_back(rows);
+    Step total;
+    total.kind = StepKind::Mean;
+    total.source = rows.output;
+    total.kernelH = in.h;
+    total.divisor = float(in.h) * float(in.w);
+    StoreResult(op.output, false, &total);
     return true;
   }
 

@@ -140,6 +140,15 @@ const OperatorCase kCases[] = {
        int mixed = b.Op(OpKind::Add, {gated, low}, {1, 10, 14, 16});
        return b.Finish(b.Op(OpKind::Relu, {b.Conv(mixed, 8, 1, 1, Padding::Valid, {1, 10, 14, 8})}, {1, 10, 14, 8}));
      }},
+    {"mean of a large tensor plus an upsampled one (more terms than a fragment may loop over)",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 36, 64, 16});
+       int up = b.Op(OpKind::ResizeBilinear, {x}, {1, 72, 128, 16});
+       int low = b.Conv(up, 16, 1, 1, Padding::Valid, {1, 72, 128, 16});
+       int skip = b.Op(OpKind::Relu, {b.Conv(up, 16, 3, 1, Padding::Same, {1, 72, 128, 16})}, {1, 72, 128, 16});
+       int sum = b.Op(OpKind::Add, {skip, low}, {1, 72, 128, 16});
+       return b.Finish(b.Op(OpKind::GlobalAverage, {sum}, {1, 1, 1, 16}));
+     }},
     {"transposed convolution 2x2 stride 2 with logistic",
      [](GraphBuilder& b) {
        int x = b.Input({1, 6, 9, 16});
