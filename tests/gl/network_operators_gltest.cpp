@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "network/gpu/graph_runner.h"
+#include "network/gpu/network_programs.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/glsl_runner.h"
 #include "tests/support/network_reference.h"
 
 namespace vyr::test {
@@ -213,6 +215,24 @@ TEST_F(NetworkOperatorsGLTest, EveryOperatorKindMatchesTheReference) {
     runner.Reset();
     EXPECT_NO_GL_ERROR(c.name);
   }
+}
+
+TEST_F(NetworkOperatorsGLTest, EveryProgramVariantBuildsHereAndInTheReferenceFrontEnd) {
+  using network::StepKind;
+  // The variants the draws use (see SplitLayers).
+  const network::ProgramKey keys[] = {{StepKind::Stretch, 1},     {StepKind::Conv, 4},        {StepKind::Conv, 8},
+                                      {StepKind::Depthwise, 4},   {StepKind::Depthwise, 8},   {StepKind::Mean, 8},
+                                      {StepKind::Elementwise, 4}, {StepKind::Elementwise, 8}, {StepKind::DepthToSpace, 1},
+                                      {StepKind::DepthToSpace, 4}, {StepKind::DepthToSpace, 8}};
+  for (const network::ProgramKey& key : keys) {
+    SCOPED_TRACE("kind " + std::to_string(int(key.kind)) + ", " + std::to_string(key.outputs) + " outputs");
+    std::string log;
+    EXPECT_TRUE(ValidateFragmentWithGlslang(network::NetworkFragmentText(key), &log)) << log;
+    network::NetworkProgram program;
+    EXPECT_TRUE(program.Build(key));
+    program.Release();
+  }
+  EXPECT_NO_GL_ERROR("building every variant");
 }
 
 }  // namespace
