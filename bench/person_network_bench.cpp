@@ -29,18 +29,24 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The fastest of `frames` finished frames after one untimed one: the machine is shared, and
-// the fastest frame is the one least disturbed.
-template <class Draw>
-double FastestMilliseconds(int frames, Draw draw) {
-  draw();
+// The fastest of `frames` finished frames of each draw after one untimed one, the draws
+// taking turns: the machine is shared, and the fastest frame is the one least disturbed;
+// taking turns lets every draw see the same spells of load.
+template <class... Draws>
+std::vector<double> FastestMilliseconds(int frames, Draws... draws) {
+  std::vector<double> best(sizeof...(Draws), 1e30);
+  (draws(), ...);
   glFinish();
-  double best = 1e30;
   for (int i = 0; i < frames; ++i) {
-    auto start = Clock::now();
-    draw();
-    glFinish();
-    best = std::min(best, Since(start));
+    size_t k = 0;
+    auto time = [&](auto& draw) {
+      auto start = Clock::now();
+      draw();
+      glFinish();
+      best[k] = std::min(best[k], Since(start));
+      ++k;
+    };
+    (time(draws), ...);
   }
   return best;
 }
@@ -112,16 +118,17 @@ int main(int argc, char** argv) {
                   runner.StepCount(),
                   runner.DrawCount(), runner.ProgramCount(), first ? "first" : "second", buildMs, createMs);
       first = false;
-      double copyMs = 0.0;
-      {
-        ffglex::ScopedFBOBinding target(copyFramebuffer.Name());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyTarget.Name(), 0);
-        glViewport(0, 0, 1920, 1080);
-        const FFGLTextureStruct input{1920, 1080, 1920, 1080, hd.Name()};
-        copyMs = FastestMilliseconds(frames, [&] { copy.Draw(input); });
-      }
-      double hdMs = FastestMilliseconds(frames, [&] { runner.Run(hd.Name(), 1.0f, 1.0f); });
-      double uhdMs = FastestMilliseconds(frames, [&] { runner.Run(uhd.Name(), 1.0f, 1.0f); });
+      ffglex::ScopedFBOBinding copyTargetBinding(copyFramebuffer.Name());
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyTarget.Name(), 0);
+      const FFGLTextureStruct copyInput{1920, 1080, 1920, 1080, hd.Name()};
+      const std::vector<double> ms = FastestMilliseconds(
+          frames,
+          [&] {
+            glViewport(0, 0, 1920, 1080);
+            copy.Draw(copyInput);
+          },
+          [&] { runner.Run(hd.Name(), 1.0f, 1.0f); }, [&] { runner.Run(uhd.Name(), 1.0f, 1.0f); });
+      const double copyMs = ms[0], hdMs = ms[1], uhdMs = ms[2];
       std::printf("  copy 1920x1080 %.2f ms; network on 1920x1080 %.2f ms = %.2fx copy; on 3840x2160 %.2f ms = %.2fx\n",
                   copyMs, hdMs, hdMs / copyMs, uhdMs, uhdMs / copyMs);
       std::fflush(stdout);

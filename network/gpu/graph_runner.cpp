@@ -68,7 +68,6 @@ void GraphRunner::Reset() {
   spares_.clear();
   output_.Reset();
   empty_.Reset();
-  ones_.Reset();
   weights_.Reset();
   vertexArray_.Reset();
   plan_ = Plan();
@@ -92,11 +91,8 @@ bool GraphRunner::Build(const Graph& graph, std::string* error) {
     return false;
   }
   empty_ = MakeArrayTexture(1, 1, 1, 0.0f);
-  int layers = 1;
-  for (const Shape& s : plan_.slots) layers = std::max(layers, SliceCount(s.c));
-  ones_ = MakeArrayTexture(1, 1, layers, 1.0f);
   vertexArray_ = ffglex::GLVertexArray::Make();
-  if (!empty_ || !ones_ || !vertexArray_ || !AllocateTextures()) {
+  if (!empty_ || !vertexArray_ || !AllocateTextures()) {
     *error = "GL could not make the network's textures";
     return false;
   }
@@ -355,8 +351,7 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
     } else {
       glBindTexture(GL_TEXTURE_2D_ARRAY, TextureOf(step.source));
     }
-    const GLuint noGate = step.kind == StepKind::Elementwise ? empty : ones_.Name();
-    const std::pair<GLuint, GLuint> units[] = {{kGateUnit, step.gate >= 0 ? TextureOf(step.gate) : noGate},
+    const std::pair<GLuint, GLuint> units[] = {{kGateUnit, step.gate >= 0 ? TextureOf(step.gate) : empty},
                                                {kAddendUnit, step.addend >= 0 ? TextureOf(step.addend) : empty},
                                                {kResidualUnit, step.residual >= 0 ? TextureOf(step.residual) : empty}};
     for (const auto& [unit, texture] : units) {

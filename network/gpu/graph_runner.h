@@ -72,10 +72,8 @@ class GraphRunner {
     ffglex::GLTexture texture;
   };
   std::vector<Spare> spares_;
-  // Bound on the units a draw does not read, so every draw binds alike; the ones are the
-  // gate of a convolution or mean without one.
+  // Bound on the units a draw does not read, so every draw binds alike.
   ffglex::GLTexture empty_;
-  ffglex::GLTexture ones_;
   ffglex::GLBuffer weights_;
   ffglex::GLVertexArray vertexArray_;
   std::map<ProgramKey, std::unique_ptr<NetworkProgram>> programs_;

@@ -318,23 +318,25 @@ class Lowering {
     return true;
   }
 
-  // Two steps: each row's sum (one fragment per row), then the rows' sum over the count.
-  // One fragment summing everything would loop past what the software rasteriser allows
-  // a fragment, and run alone.
+  // Two steps: sums over eight segments of each row (a fragment each), then over those.
+  // One fragment summing everything would loop past what the software rasteriser allows a
+  // fragment, and would run alone.
   bool LowerMean(int index) {
     const Operation& op = g_.operations[index];
     lowered_[index] = true;
-    Step rows;
-    rows.kind = StepKind::Mean;
+    Step segments;
+    segments.kind = StepKind::Mean;
     if (!IsVector(ShapeOf(op.output))) return Fail("a global average keeps height or width");
-    if (!InputExpression(Input(op, 0), false, &rows)) return false;
-    const Shape in = plan_.slots[rows.source];
-    rows.kernelW = in.w;
-    rows.output = NewSlot(Shape{1, in.h, 1, in.c});
-    plan_.steps.push_back(rows);
+    if (!InputExpression(Input(op, 0), false, &segments)) return false;
+    const Shape in = plan_.slots[segments.source];
+    segments.kernelW = (in.w + 7) / 8;
+    const int perRow = (in.w + segments.kernelW - 1) / segments.kernelW;
+    segments.output = NewSlot(Shape{1, in.h, perRow, in.c});
+    plan_.steps.push_back(segments);
     Step total;
     total.kind = StepKind::Mean;
-    total.source = rows.output;
+    total.source = segments.output;
+    total.kernelW = perRow;
     total.kernelH = in.h;
     total.divisor = float(in.h) * float(in.w);
     StoreResult(op.output, false, &total);

@@ -18,7 +18,7 @@ enum class StepKind {
   TransposeConv,
   DepthToSpace,   // ... and those channels moved to their places in the output
   Depthwise,
-  Mean,           // sum along a row (kernelW) or a column (kernelH), over the divisor
+  Mean,           // sums over blocks of kernelW x kernelH pixels, over the divisor
   Elementwise,    // act(source * gate + addend), each operand resampled to the output size
 };
 

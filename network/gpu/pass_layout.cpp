@@ -11,7 +11,10 @@ std::vector<DrawSlices> SplitLayers(StepKind kind, int layers) {
   std::vector<DrawSlices> split;
   for (int first = 0; first < layers; first += 8) {
     int count = std::min(layers - first, 8);
-    split.push_back(DrawSlices{first, count, count <= 4 && kind != StepKind::Mean ? 4 : 8});
+    int outputs = count > 4 || kind == StepKind::Mean ? 8 : 4;
+    // One layer alone: the transposed convolution's four taps of one channel.
+    if (count == 1 && layers == 1 && (kind == StepKind::Conv || kind == StepKind::TransposeConv)) outputs = 1;
+    split.push_back(DrawSlices{first, count, outputs});
   }
   return split;
 }

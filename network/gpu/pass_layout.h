@@ -19,7 +19,7 @@ struct DrawSlices {
 
 // The draws of a step and the program variant of each. Each variant costs the software
 // rasteriser a compile of a second or so, so there are few: 4 or 8 layers at once (the
-// mean only 8; the stretch, and a depth-to-space writing one layer, 1).
+// mean only 8; 1 for the stretch and for a convolution or depth-to-space of one layer).
 std::vector<DrawSlices> SplitLayers(StepKind kind, int layers);
 
 // The weight vectors of one draw of a Conv, TransposeConv or Depthwise step (x, y, z, w

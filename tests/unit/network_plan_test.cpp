@@ -87,7 +87,7 @@ TEST(NetworkPlan, LayersSplitIntoDrawsOfFourOrEight) {
     std::vector<int> counts, outputs;
   };
   const Case cases[] = {
-      {StepKind::Conv, 1, {1}, {4}},          {StepKind::Conv, 4, {4}, {4}},
+      {StepKind::Conv, 1, {1}, {1}},          {StepKind::Conv, 4, {4}, {4}},
       {StepKind::Conv, 6, {6}, {8}},          {StepKind::Conv, 18, {8, 8, 2}, {8, 8, 4}},
       {StepKind::Depthwise, 22, {8, 8, 6}, {8, 8, 8}}, {StepKind::Mean, 4, {4}, {8}},
       {StepKind::DepthToSpace, 1, {1}, {1}},  {StepKind::Stretch, 1, {1}, {1}},
