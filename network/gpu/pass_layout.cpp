@@ -8,12 +8,16 @@ namespace vyr::network {
 
 std::vector<DrawSlices> SplitLayers(StepKind kind, int layers) {
   if (kind == StepKind::Stretch || (kind == StepKind::DepthToSpace && layers == 1)) return {{0, 1, 1}};
+  // Only a convolution reads each input layer for every output layer: the others gain
+  // nothing from computing eight at once.
+  const bool convolution = kind == StepKind::Conv || kind == StepKind::TransposeConv;
+  const int most = convolution ? 8 : 4;
   std::vector<DrawSlices> split;
-  for (int first = 0; first < layers; first += 8) {
-    int count = std::min(layers - first, 8);
-    int outputs = count > 4 || kind == StepKind::Mean ? 8 : 4;
+  for (int first = 0; first < layers; first += most) {
+    int count = std::min(layers - first, most);
+    int outputs = count > 4 ? 8 : 4;
     // One layer alone: the transposed convolution's four taps of one channel.
-    if (count == 1 && layers == 1 && (kind == StepKind::Conv || kind == StepKind::TransposeConv)) outputs = 1;
+    if (count == 1 && layers == 1 && convolution) outputs = 1;
     split.push_back(DrawSlices{first, count, outputs});
   }
   return split;

@@ -18,8 +18,8 @@ struct DrawSlices {
 };
 
 // The draws of a step and the program variant of each. Each variant costs the software
-// rasteriser a compile of a second or so, so there are few: 4 or 8 layers at once (the
-// mean only 8; 1 for the stretch and for a convolution or depth-to-space of one layer).
+// rasteriser a compile of a second or so, so there are few: a convolution computes 4 or 8
+// layers at once (1 for a single one), every other kind 4, the stretch 1.
 std::vector<DrawSlices> SplitLayers(StepKind kind, int layers);
 
 // The weight vectors of one draw of a Conv, TransposeConv or Depthwise step (x, y, z, w

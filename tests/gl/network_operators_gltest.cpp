@@ -220,10 +220,9 @@ TEST_F(NetworkOperatorsGLTest, EveryOperatorKindMatchesTheReference) {
 TEST_F(NetworkOperatorsGLTest, EveryProgramVariantBuildsHereAndInTheReferenceFrontEnd) {
   using network::StepKind;
   // The variants the draws use (see SplitLayers).
-  const network::ProgramKey keys[] = {{StepKind::Stretch, 1},     {StepKind::Conv, 1},        {StepKind::Conv, 4},        {StepKind::Conv, 8},
-                                      {StepKind::Depthwise, 4},   {StepKind::Depthwise, 8},   {StepKind::Mean, 8},
-                                      {StepKind::Elementwise, 4}, {StepKind::Elementwise, 8}, {StepKind::DepthToSpace, 1},
-                                      {StepKind::DepthToSpace, 4}, {StepKind::DepthToSpace, 8}};
+  const network::ProgramKey keys[] = {{StepKind::Stretch, 1},   {StepKind::Conv, 1},        {StepKind::Conv, 4},
+                                      {StepKind::Conv, 8},      {StepKind::Depthwise, 4},   {StepKind::Mean, 4},
+                                      {StepKind::Elementwise, 4}, {StepKind::DepthToSpace, 1}, {StepKind::DepthToSpace, 4}};
   for (const network::ProgramKey& key : keys) {
     SCOPED_TRACE("kind " + std::to_string(int(key.kind)) + ", " + std::to_string(key.outputs) + " outputs");
     std::string log;

@@ -80,7 +80,7 @@ TEST(NetworkPlan, RefusesWhatThePassesCannotRun) {
   refuse("no output", [&](Graph& g) { g.output = -1; });
 }
 
-TEST(NetworkPlan, LayersSplitIntoDrawsOfFourOrEight) {
+TEST(NetworkPlan, LayersSplitIntoDrawsOfFewVariants) {
   struct Case {
     StepKind kind;
     int layers;
@@ -89,7 +89,8 @@ TEST(NetworkPlan, LayersSplitIntoDrawsOfFourOrEight) {
   const Case cases[] = {
       {StepKind::Conv, 1, {1}, {1}},          {StepKind::Conv, 4, {4}, {4}},
       {StepKind::Conv, 6, {6}, {8}},          {StepKind::Conv, 18, {8, 8, 2}, {8, 8, 4}},
-      {StepKind::Depthwise, 22, {8, 8, 6}, {8, 8, 8}}, {StepKind::Mean, 4, {4}, {8}},
+      {StepKind::Conv, 22, {8, 8, 6}, {8, 8, 8}}, {StepKind::Depthwise, 22, {4, 4, 4, 4, 4, 2}, {4, 4, 4, 4, 4, 4}},
+      {StepKind::Mean, 4, {4}, {4}},
       {StepKind::DepthToSpace, 1, {1}, {1}},  {StepKind::Stretch, 1, {1}, {1}},
   };
   for (const Case& c : cases) {
