@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <ctime>
 #include <vector>
 
 #include "host/core/copy_pass.h"
@@ -27,6 +28,14 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU milliseconds of the whole process: the compiles run on this thread, so on a busy
+// machine this stays near what an idle one would take when the wall clock does not.
+double ProcessCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
 // The fastest of `frames` finished frames of each draw after one untimed one, the draws
@@ -103,20 +112,22 @@ int main(int argc, char** argv) {
       }
       vyr::network::GraphRunner runner;
       auto start = Clock::now();
+      const double cpuStart = ProcessCpuMilliseconds();
       bool built = runner.Create(graph, &error);
       glFinish();
       double createMs = Since(start);
       built = built && runner.Run(hd.Name(), 1.0f, 1.0f);
       glFinish();
       double buildMs = Since(start);
+      double buildCpuMs = ProcessCpuMilliseconds() - cpuStart;
       if (!built) {
         std::fprintf(stderr, "network %s: %s\n", m.name, error.c_str());
         status = 1;
         continue;
       }
-      std::printf("%s: %d steps, %d draws, %d programs; %s create and first run %.0f ms (create alone %.0f ms)\n", m.name,
+      std::printf("%s: %d steps, %d draws, %d programs; %s create and first run %.0f ms, %.0f ms of CPU (create alone %.0f ms)\n", m.name,
                   runner.StepCount(),
-                  runner.DrawCount(), runner.ProgramCount(), first ? "first" : "second", buildMs, createMs);
+                  runner.DrawCount(), runner.ProgramCount(), first ? "first" : "second", buildMs, buildCpuMs, createMs);
       first = false;
       ffglex::ScopedFBOBinding copyTargetBinding(copyFramebuffer.Name());
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyTarget.Name(), 0);
