@@ -242,8 +242,8 @@ class Lowering {
     int x = Input(op, 0);
     if (f.n != out.c) return Fail("a convolution's filter does not match its output");
     // A 1x1 convolution of an upsampled tensor runs before the upsampling, at the low
-    // resolution, when nothing non-linear follows: bilinear weights sum to one, so the two
-    // orders give the same values.
+    // resolution: bilinear weights sum to one, so the two orders give the same values. Not
+    // when an activation follows, which would then need a pass of its own.
     int next = SoleConsumer(op.output);
     bool linearAfter = next < 0 || !IsActivation(g_.operations[next].kind);
     if (IsView(x) && SoleConsumer(x) == index && f.h == 1 && f.w == 1 && step.strideH == 1 && step.strideW == 1 &&

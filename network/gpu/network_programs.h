@@ -1,7 +1,7 @@
 #pragma once
-// The fragment programs of the network: one per kind of step and per variant (layers written
-// at once, terms of the input), built through the kit's program sharing so every instance on
-// a context uses the same linked programs. Uniform locations are looked up once, at Build.
+// The fragment programs of the network: one per kind of step and per number of layers
+// written at once, built through the kit's program sharing so every instance on a context
+// uses the same linked programs. Uniform locations are looked up once, at Build.
 #include <GL/glew.h>
 
 #include <string>
