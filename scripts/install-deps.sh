@@ -13,6 +13,10 @@ packages=(
   glslang-tools
   libpng-dev
   ffmpeg
+  # Reading the segmentation model files (header-only use).
+  libflatbuffers-dev
+  # Photographs of people (and of none) for the segmentation tests.
+  opencv-doc python3-skimage
 )
 case "${1:-}" in
   "") ;;

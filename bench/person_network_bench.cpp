@@ -1,0 +1,134 @@
+// Milliseconds per inference of the person network on the GPU, for each model, against a
+// plain copy of a 1920x1080 RGBA8 frame in the same run, with the picture at 1920x1080 and
+// at 3840x2160 (only the stretch reads the picture, so both should cost the same). Also the
+// time from creating the first network to its first result: run with
+// MESA_SHADER_CACHE_DISABLE=true for a cold build. Usage: vyr_person_network_bench [frames]
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/core/copy_pass.h"
+#include "host/core/headless_gl_context.h"
+#include "kit/ffglex/FFGLObject.h"
+#include "kit/ffglex/FFGLScopedBindings.h"
+#include "network/gpu/graph_runner.h"
+#include "network/model/model_reader.h"
+#include "network/models/embedded_models.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The fastest of `frames` finished frames after one untimed one: the machine is shared, and
+// the fastest frame is the one least disturbed.
+template <class Draw>
+double FastestMilliseconds(int frames, Draw draw) {
+  draw();
+  glFinish();
+  double best = 1e30;
+  for (int i = 0; i < frames; ++i) {
+    auto start = Clock::now();
+    draw();
+    glFinish();
+    best = std::min(best, Since(start));
+  }
+  return best;
+}
+
+ffglex::GLTexture NoisePicture(int width, int height, std::mt19937& random) {
+  std::vector<unsigned char> texels(size_t(width) * size_t(height) * 4);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = (i % 4 == 3) ? 255 : (unsigned char)byte(random);
+  ffglex::GLTexture texture = ffglex::GLTexture::Make();
+  ffglex::Scoped2DTextureBinding bind(texture.Name());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  return texture;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  vyr::host::HeadlessGLContext context;
+  std::string error;
+  if (!context.Create(&error)) {
+    std::fprintf(stderr, "no GL context: %s\n", error.c_str());
+    return 1;
+  }
+  const char* cache = std::getenv("MESA_SHADER_CACHE_DISABLE");
+  std::printf("person network bench: %s, fastest of %d frames, glFinish timing, shader cache %s\n",
+              context.RendererString().c_str(), frames, cache && std::string(cache) == "true" ? "off" : "on");
+  int status = 0;
+  {
+    std::mt19937 random(5);
+    ffglex::GLTexture hd = NoisePicture(1920, 1080, random);
+    ffglex::GLTexture uhd = NoisePicture(3840, 2160, random);
+    ffglex::GLTexture copyTarget = NoisePicture(1920, 1080, random);
+    ffglex::GLFramebuffer copyFramebuffer = ffglex::GLFramebuffer::Make();
+    vyr::host::CopyPass copy;
+    if (!copy.Create(&error)) {
+      std::fprintf(stderr, "copy pass: %s\n", error.c_str());
+      return 1;
+    }
+    const struct {
+      vyr::network::PersonModel model;
+      const char* name;
+    } models[] = {{vyr::network::PersonModel::Fast, "144x256"}, {vyr::network::PersonModel::FullBody, "256x256"}};
+    bool first = true;
+    for (const auto& m : models) {
+      vyr::network::ModelBytes bytes = vyr::network::EmbeddedModel(m.model);
+      vyr::network::Graph graph;
+      if (!vyr::network::ReadModel(bytes.data, bytes.size, graph, error)) {
+        std::fprintf(stderr, "model %s: %s\n", m.name, error.c_str());
+        status = 1;
+        continue;
+      }
+      vyr::network::GraphRunner runner;
+      auto start = Clock::now();
+      bool built = runner.Create(graph, &error);
+      glFinish();
+      double createMs = Since(start);
+      built = built && runner.Run(hd.Name(), 1.0f, 1.0f);
+      glFinish();
+      double buildMs = Since(start);
+      if (!built) {
+        std::fprintf(stderr, "network %s: %s\n", m.name, error.c_str());
+        status = 1;
+        continue;
+      }
+      std::printf("%s: %d steps, %d draws, %d programs; %s create and first run %.0f ms (create alone %.0f ms)\n", m.name,
+                  runner.StepCount(),
+                  runner.DrawCount(), runner.ProgramCount(), first ? "first" : "second", buildMs, createMs);
+      first = false;
+      double copyMs = 0.0;
+      {
+        ffglex::ScopedFBOBinding target(copyFramebuffer.Name());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyTarget.Name(), 0);
+        glViewport(0, 0, 1920, 1080);
+        const FFGLTextureStruct input{1920, 1080, 1920, 1080, hd.Name()};
+        copyMs = FastestMilliseconds(frames, [&] { copy.Draw(input); });
+      }
+      double hdMs = FastestMilliseconds(frames, [&] { runner.Run(hd.Name(), 1.0f, 1.0f); });
+      double uhdMs = FastestMilliseconds(frames, [&] { runner.Run(uhd.Name(), 1.0f, 1.0f); });
+      std::printf("  copy 1920x1080 %.2f ms; network on 1920x1080 %.2f ms = %.2fx copy; on 3840x2160 %.2f ms = %.2fx\n",
+                  copyMs, hdMs, hdMs / copyMs, uhdMs, uhdMs / copyMs);
+      std::fflush(stdout);
+      runner.Reset();
+    }
+    copy.Destroy();
+  }
+  context.Destroy();
+  return status;
+}

@@ -1,0 +1,21 @@
+// Channel (ry * block.x + rx) * C + c of tensor pixel (x, y) to channel c of pixel
+// (x * block.x + rx, y * block.y + ry): the taps of a transposed convolution to their places.
+uniform sampler2DArray source;
+uniform ivec2 kernelSize;  // the block
+uniform int channels;      // C, of the output
+
+void main() {
+  ivec2 p = TensorPixel();
+  ivec2 q = p / kernelSize;
+  ivec2 r = p - q * kernelSize;
+  int first = (r.y * kernelSize.x + r.x) * channels;
+  int lastLayer = textureSize(source, 0).z - 1;
+  for (int o = 0; o < OUTPUTS; ++o) {
+    vec4 v;
+    for (int k = 0; k < 4; ++k) {
+      int index = first + min(4 * (firstSlice + o) + k, channels - 1);
+      v[k] = texelFetch(source, ivec3(q, min(index / 4, lastLayer)), 0)[index % 4];
+    }
+    Write(o, v, p);
+  }
+}

@@ -1,0 +1,39 @@
+// Shared by every pass of the network. Tensors are 2D array textures, four channels per
+// layer; texel (x, y) of a layer is tensor pixel (x, y) with row 0 the picture's top.
+uniform ivec2 outputSize;       // of the tensor this draw writes
+uniform int flipRows;           // 1: the target holds row 0 last (the probability texture)
+uniform int firstSlice;         // the first layer this draw writes
+uniform ivec3 activationLoops;  // relu, hard-swish, logistic: 1 applies it
+
+ivec2 TensorPixel() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  p.y = flipRows == 1 ? outputSize.y - 1 - p.y : p.y;
+  return p;
+}
+
+// Optional work sits in loops of 0 or 1 turns: the software rasteriser runs both sides of
+// a branch even on a uniform, but skips a loop no fragment enters.
+vec4 Activate(vec4 v) {
+  for (int i = 0; i < activationLoops.x; ++i) v = max(v, 0.0);
+  for (int i = 0; i < activationLoops.y; ++i) v = v * clamp(v + 3.0, 0.0, 6.0) / 6.0;
+  for (int i = 0; i < activationLoops.z; ++i) v = 1.0 / (1.0 + exp(-v));
+  return v;
+}
+
+// Bilinear with half-pixel centres and clamped edges, from a tensor of `size` to one of
+// `toSize`: the upsampling of the graph, a broadcast for a 1x1 tensor, exact at equal sizes.
+vec4 Resampled(sampler2DArray t, ivec2 size, ivec2 p, int slice, ivec2 toSize) {
+  vec2 at = (vec2(p) + 0.5) * (vec2(size) / vec2(toSize)) - 0.5;
+  vec2 below = floor(at);
+  vec2 f = at - below;
+  ivec2 lo = clamp(ivec2(below), ivec2(0), size - 1);
+  ivec2 hi = clamp(ivec2(below) + 1, ivec2(0), size - 1);
+  int s = min(slice, textureSize(t, 0).z - 1);
+  vec4 a = texelFetch(t, ivec3(lo.x, lo.y, s), 0);
+  vec4 b = texelFetch(t, ivec3(hi.x, lo.y, s), 0);
+  vec4 c = texelFetch(t, ivec3(lo.x, hi.y, s), 0);
+  vec4 d = texelFetch(t, ivec3(hi.x, hi.y, s), 0);
+  vec4 top = a + (b - a) * f.x;
+  vec4 bottom = c + (d - c) * f.x;
+  return top + (bottom - top) * f.y;
+}

@@ -1,0 +1,384 @@
+#include "network/gpu/graph_runner.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+
+#include "framework/gpu/frame_state_guard.h"
+#include "kit/ffglex/FFGLScopedBindings.h"
+
+namespace vyr::network {
+
+namespace {
+
+constexpr GLsizeiptr kWeightBlockBytes = GLsizeiptr(kWeightVectors) * 16;
+
+// Restores the 2D array binding of the selected unit when it leaves scope.
+class ScopedArrayBinding {
+ public:
+  explicit ScopedArrayBinding(GLuint texture) {
+    glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &previous_);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+  }
+  ~ScopedArrayBinding() { glBindTexture(GL_TEXTURE_2D_ARRAY, GLuint(previous_)); }
+  ScopedArrayBinding(const ScopedArrayBinding&) = delete;
+  ScopedArrayBinding& operator=(const ScopedArrayBinding&) = delete;
+
+ private:
+  GLint previous_ = 0;
+};
+
+// The software rasteriser compiles a program again for every new combination of texture
+// sizes that are and are not powers of two; storage that never is one keeps that to one.
+int NotPowerOfTwo(int n) {
+  while ((n & (n - 1)) == 0) ++n;
+  return n;
+}
+
+// Storage for a tensor of width x height (pixels beyond them are never read), each texel
+// `fill` or, without one, left undefined.
+ffglex::GLTexture MakeArrayTexture(int width, int height, int layers, std::optional<float> fill = std::nullopt) {
+  ffglex::GLTexture texture = ffglex::GLTexture::Make();
+  if (!texture) return texture;
+  ScopedArrayBinding bind(texture.Name());
+  const int w = NotPowerOfTwo(width), h = NotPowerOfTwo(height);
+  std::vector<float> texels;
+  if (fill) texels.assign(size_t(w) * size_t(h) * size_t(layers) * 4, *fill);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA32F, w, h, layers, 0, GL_RGBA, GL_FLOAT,
+               texels.empty() ? nullptr : texels.data());
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+  return texture;
+}
+
+}  // namespace
+
+GraphRunner::GraphRunner() = default;
+GraphRunner::~GraphRunner() { Reset(); }
+
+void GraphRunner::Reset() {
+  for (auto& [key, program] : programs_) program->Release();
+  programs_.clear();
+  draws_.clear();
+  textures_.clear();
+  textureOfSlot_.clear();
+  spares_.clear();
+  output_.Reset();
+  empty_.Reset();
+  ones_.Reset();
+  weights_.Reset();
+  vertexArray_.Reset();
+  plan_ = Plan();
+}
+
+bool GraphRunner::Create(const Graph& graph, std::string* error) {
+  Reset();
+  std::string reason;
+  if (Build(graph, &reason)) return true;
+  Reset();
+  if (error) *error = reason;
+  return false;
+}
+
+bool GraphRunner::Build(const Graph& graph, std::string* error) {
+  if (!PlanGraph(graph, &plan_, error)) return false;
+  GLint blockBytes = 0;
+  glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
+  if (blockBytes < kWeightBlockBytes) {
+    *error = "uniform blocks are too small for the weights";
+    return false;
+  }
+  empty_ = MakeArrayTexture(1, 1, 1, 0.0f);
+  int layers = 1;
+  for (const Shape& s : plan_.slots) layers = std::max(layers, SliceCount(s.c));
+  ones_ = MakeArrayTexture(1, 1, layers, 1.0f);
+  vertexArray_ = ffglex::GLVertexArray::Make();
+  if (!empty_ || !ones_ || !vertexArray_ || !AllocateTextures()) {
+    *error = "GL could not make the network's textures";
+    return false;
+  }
+  return MakeDraws(graph, error);
+}
+
+bool GraphRunner::AllocateTextures() {
+  const size_t slots = plan_.slots.size();
+  std::vector<int> lastRead(slots, -1);
+  for (size_t i = 0; i < plan_.steps.size(); ++i) {
+    const Step& s = plan_.steps[i];
+    for (int read : {s.source, s.gate, s.addend, s.residual}) {
+      if (read >= 0) lastRead[size_t(read)] = int(i);
+    }
+  }
+  textureOfSlot_.assign(slots, -1);
+  std::vector<int> free;
+  auto sameShape = [&](int texture, const Shape& shape) {
+    for (size_t slot = 0; slot < slots; ++slot) {
+      if (textureOfSlot_[slot] == texture) return plan_.slots[slot] == shape;
+    }
+    return false;
+  };
+  const Shape& out = OutputShape();
+  for (size_t i = 0; i < plan_.steps.size(); ++i) {
+    const int slot = plan_.steps[i].output;
+    const Shape& shape = plan_.slots[size_t(slot)];
+    if (slot == plan_.outputSlot && out.c == 1) {
+      output_ = ffglex::GLTexture::Make();
+      if (!output_) return false;
+      ffglex::Scoped2DTextureBinding bind(output_.Name());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, out.w, out.h, 0, GL_RED, GL_FLOAT, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    } else {
+      auto reuse = std::find_if(free.begin(), free.end(), [&](int t) { return sameShape(t, shape); });
+      if (reuse != free.end()) {
+        textureOfSlot_[size_t(slot)] = *reuse;
+        free.erase(reuse);
+      } else {
+        textures_.push_back(MakeArrayTexture(shape.w, shape.h, SliceCount(shape.c)));
+        if (!textures_.back()) return false;
+        textureOfSlot_[size_t(slot)] = int(textures_.size()) - 1;
+      }
+    }
+    // Storage read for the last time here is free for the steps after this one.
+    for (size_t s = 0; s < slots; ++s) {
+      if (int(s) == plan_.outputSlot || textureOfSlot_[s] < 0) continue;
+      bool readLastHere = lastRead[s] == int(i) || (int(s) == slot && lastRead[s] < int(i));
+      if (readLastHere) free.push_back(textureOfSlot_[s]);
+    }
+  }
+  return true;
+}
+
+GLuint GraphRunner::SpareLayers(int width, int height) {
+  for (const Spare& spare : spares_) {
+    if (spare.width == width && spare.height == height) return spare.texture.Name();
+  }
+  ffglex::GLTexture texture = MakeArrayTexture(width, height, 8);
+  GLuint name = texture.Name();
+  if (texture) spares_.push_back(Spare{width, height, std::move(texture)});
+  return name;
+}
+
+GLuint GraphRunner::TextureOf(int slot) const {
+  if (slot < 0) return empty_.Name();
+  int texture = textureOfSlot_[size_t(slot)];
+  return texture < 0 ? output_.Name() : textures_[size_t(texture)].Name();
+}
+
+bool GraphRunner::MakeDraws(const Graph& graph, std::string* error) {
+  GLint alignment = 256;
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+  alignment = std::max(alignment, 16);
+  std::vector<float> allWeights;
+  ffglex::ScopedFBOBinding restore(0);
+  for (size_t i = 0; i < plan_.steps.size(); ++i) {
+    const Step& step = plan_.steps[i];
+    const Shape& shape = plan_.slots[size_t(step.output)];
+    for (const DrawSlices& slices : SplitLayers(step.kind, SliceCount(shape.c))) {
+      Draw draw;
+      draw.step = i;
+      draw.slices = slices;
+      ProgramKey key{step.kind == StepKind::TransposeConv ? StepKind::Conv : step.kind, slices.outputs};
+      auto& program = programs_[key];
+      if (!program) {
+        program = std::make_unique<NetworkProgram>();
+        if (!program->Build(key)) {
+          *error = "a network program failed to build";
+          return false;
+        }
+      }
+      draw.program = program.get();
+      const Shape source = step.source >= 0 ? plan_.slots[size_t(step.source)] : Shape{};
+      std::vector<float> packed = PackWeights(graph, step, source, slices);
+      if (!packed.empty()) {
+        if (packed.size() > size_t(kWeightVectors) * 4) {
+          *error = "a layer has more weights than a uniform block holds";
+          return false;
+        }
+        size_t offset = (allWeights.size() * 4 + size_t(alignment) - 1) / size_t(alignment) * size_t(alignment);
+        allWeights.resize(offset / 4, 0.0f);
+        draw.weightOffset = GLintptr(offset);
+        allWeights.insert(allWeights.end(), packed.begin(), packed.end());
+      }
+      draw.framebuffer = ffglex::GLFramebuffer::Make();
+      if (!draw.framebuffer) {
+        *error = "GL could not make a framebuffer";
+        return false;
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, draw.framebuffer.Name());
+      std::vector<GLenum> buffers(size_t(slices.outputs), GL_NONE);
+      int texture = textureOfSlot_[size_t(step.output)];
+      for (int k = 0; k < slices.outputs; ++k) {
+        GLenum attachment = GLenum(GL_COLOR_ATTACHMENT0 + k);
+        if (texture < 0) {
+          glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, output_.Name(), 0);
+        } else if (k < slices.count) {
+          glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, textures_[size_t(texture)].Name(), 0,
+                                    slices.first + k);
+        } else {
+          // Layers computed beyond the tensor still get a target: a draw buffer left out
+          // would make the software rasteriser compile the program once more.
+          GLuint spare = SpareLayers(shape.w, shape.h);
+          if (spare == 0) {
+            *error = "GL could not make a network texture";
+            return false;
+          }
+          glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, spare, 0, k);
+        }
+        buffers[size_t(k)] = attachment;
+      }
+      glDrawBuffers(GLsizei(buffers.size()), buffers.data());
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        *error = "a network framebuffer is incomplete";
+        return false;
+      }
+      draws_.push_back(std::move(draw));
+    }
+  }
+  // Every draw binds a whole block from its offset, so the buffer runs one block past the last.
+  allWeights.resize(allWeights.size() + size_t(kWeightVectors) * 4, 0.0f);
+  weights_ = ffglex::GLBuffer::Make();
+  if (!weights_) {
+    *error = "GL could not make the weight buffer";
+    return false;
+  }
+  GLint previous = 0;
+  glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &previous);
+  glBindBuffer(GL_UNIFORM_BUFFER, weights_.Name());
+  glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(allWeights.size() * sizeof(float)), allWeights.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, GLuint(previous));
+  return true;
+}
+
+bool GraphRunner::Run(GLuint picture, float maxU, float maxV) {
+  if (!Exists() || picture == 0) return false;
+  Execute(0, picture, maxU, maxV);
+  return true;
+}
+
+bool GraphRunner::RunOnInput(const std::vector<float>& input) {
+  if (!Exists()) return false;
+  const Shape& shape = InputShape();
+  if (int64_t(input.size()) != shape.Count()) return false;
+  const int layers = SliceCount(shape.c);
+  std::vector<float> texels(size_t(layers) * size_t(shape.h) * size_t(shape.w) * 4, 0.0f);
+  for (int y = 0; y < shape.h; ++y) {
+    for (int x = 0; x < shape.w; ++x) {
+      for (int c = 0; c < shape.c; ++c) {
+        size_t texel = (size_t(c / 4) * size_t(shape.h) + size_t(y)) * size_t(shape.w) + size_t(x);
+        texels[texel * 4 + size_t(c % 4)] = input[(size_t(y) * size_t(shape.w) + size_t(x)) * size_t(shape.c) + size_t(c)];
+      }
+    }
+  }
+  {
+    ScopedArrayBinding bind(TextureOf(plan_.inputSlot));
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, shape.w, shape.h, layers, GL_RGBA, GL_FLOAT, texels.data());
+  }
+  Execute(1, 0, 1.0f, 1.0f);
+  return true;
+}
+
+bool GraphRunner::ReadOutput(std::vector<float>* values) const {
+  if (!Exists()) return false;
+  const Shape& shape = OutputShape();
+  const size_t w = size_t(shape.w), h = size_t(shape.h), c = size_t(shape.c);
+  values->assign(w * h * c, 0.0f);
+  if (output_) {
+    std::vector<float> rows(w * h);
+    ffglex::Scoped2DTextureBinding bind(output_.Name());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, rows.data());
+    for (size_t y = 0; y < h; ++y) std::copy_n(rows.begin() + std::ptrdiff_t((h - 1 - y) * w), w, values->begin() + std::ptrdiff_t(y * w));
+    return true;
+  }
+  const size_t layers = size_t(SliceCount(shape.c));
+  const size_t storedW = size_t(NotPowerOfTwo(shape.w)), storedH = size_t(NotPowerOfTwo(shape.h));
+  std::vector<float> texels(layers * storedH * storedW * 4);
+  ScopedArrayBinding bind(TextureOf(plan_.outputSlot));
+  glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_FLOAT, texels.data());
+  for (size_t y = 0; y < h; ++y) {
+    for (size_t x = 0; x < w; ++x) {
+      for (size_t k = 0; k < c; ++k)
+        (*values)[(y * w + x) * c + k] = texels[((k / 4 * storedH + y) * storedW + x) * 4 + k % 4];
+    }
+  }
+  return true;
+}
+
+void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float maxV) {
+  GLint viewport[4];
+  vyr::gpu::ViewportToRestore(viewport);
+  const ffglex::FramebufferBindings framebuffers = vyr::gpu::FramebuffersToRestore();
+  const GLuint program = vyr::gpu::ProgramToRestore();
+  const bool scissor = vyr::gpu::ScissorEnabledNow();
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(vertexArray_.Name());
+  const GLuint empty = empty_.Name();
+  for (const Draw& draw : draws_) {
+    if (draw.step < firstStep) continue;
+    const Step& step = plan_.steps[draw.step];
+    const Shape& out = plan_.slots[size_t(step.output)];
+    const NetworkProgram::Locations& at = draw.program->Uniforms();
+    glBindFramebuffer(GL_FRAMEBUFFER, draw.framebuffer.Name());
+    glViewport(0, 0, out.w, out.h);
+    glUseProgram(draw.program->Name());
+    auto size = [&](GLint location, int slot) {
+      if (location < 0 || slot < 0) return;
+      const Shape& s = plan_.slots[size_t(slot)];
+      glUniform2i(location, s.w, s.h);
+    };
+    glUniform2i(at.outputSize, out.w, out.h);
+    glUniform1i(at.flipRows, textureOfSlot_[size_t(step.output)] < 0 ? 1 : 0);
+    glUniform1i(at.firstSlice, draw.slices.first);
+    glUniform3i(at.activationLoops, step.activation == Activation::Relu, step.activation == Activation::HardSwish,
+                step.activation == Activation::Logistic);
+    glUniform1i(at.residualLoops, step.residual >= 0);
+    glUniform1i(at.gateLoops, step.gate >= 0);
+    glUniform1i(at.addendLoops, step.addend >= 0);
+    size(at.sourceSize, step.source);
+    size(at.gateSize, step.gate);
+    size(at.addendSize, step.addend);
+    glUniform2i(at.kernelSize, step.kernelW, step.kernelH);
+    glUniform2i(at.stride, step.strideW, step.strideH);
+    glUniform2i(at.padBefore, step.padLeft, step.padTop);
+    glUniform2f(at.visible, maxU, maxV);
+    glUniform1i(at.channels, out.c);
+    glActiveTexture(GL_TEXTURE0 + kSourceUnit);
+    if (step.kind == StepKind::Stretch) {
+      glBindTexture(GL_TEXTURE_2D, picture);
+    } else {
+      glBindTexture(GL_TEXTURE_2D_ARRAY, TextureOf(step.source));
+    }
+    const GLuint noGate = step.kind == StepKind::Elementwise ? empty : ones_.Name();
+    const std::pair<GLuint, GLuint> units[] = {{kGateUnit, step.gate >= 0 ? TextureOf(step.gate) : noGate},
+                                               {kAddendUnit, step.addend >= 0 ? TextureOf(step.addend) : empty},
+                                               {kResidualUnit, step.residual >= 0 ? TextureOf(step.residual) : empty}};
+    for (const auto& [unit, texture] : units) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    }
+    if (draw.weightOffset >= 0) {
+      glBindBufferRange(GL_UNIFORM_BUFFER, kWeightsBinding, weights_.Name(), draw.weightOffset, kWeightBlockBytes);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  for (GLuint unit = kUnitCount; unit-- > 0;) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    if (unit == kSourceUnit) glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glBindBufferBase(GL_UNIFORM_BUFFER, kWeightsBinding, 0);
+  glBindVertexArray(0);
+  glUseProgram(program);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers.draw);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers.read);
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+}  // namespace vyr::network

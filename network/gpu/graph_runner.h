@@ -1,0 +1,85 @@
+#pragma once
+// Runs a planned graph on the GL context current at Create: every stored tensor in a
+// float 2D array texture (four channels a layer, reused once no later step reads it), the
+// weights of all draws in one uniform buffer, one framebuffer per draw. A graph output of
+// one channel is written into a plain 2D texture, flipped to GL's bottom-left origin.
+// Owns all its GL objects from Create until Reset or destruction, both with the context current.
+#include <GL/glew.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/ffglex/FFGLObject.h"
+#include "network/gpu/network_plan.h"
+#include "network/gpu/network_programs.h"
+#include "network/gpu/pass_layout.h"
+
+namespace vyr::network {
+
+class GraphRunner {
+ public:
+  GraphRunner();
+  ~GraphRunner();
+  GraphRunner(const GraphRunner&) = delete;
+  GraphRunner& operator=(const GraphRunner&) = delete;
+
+  // False, empty, with the reason in *error, when the graph cannot run here or GL fails.
+  bool Create(const Graph& graph, std::string* error);
+  void Reset();
+  bool Exists() const { return !draws_.empty(); }
+
+  const Shape& InputShape() const { return plan_.slots[plan_.inputSlot]; }
+  const Shape& OutputShape() const { return plan_.slots[plan_.outputSlot]; }
+
+  // The picture stretched into the input, then every step. Leaves the GL state as found.
+  bool Run(GLuint picture, float maxU, float maxV);
+  // The given input tensor (NHWC) instead of a picture: for checking the steps.
+  bool RunOnInput(const std::vector<float>& input);
+  // The graph's output tensor after a run, NHWC.
+  bool ReadOutput(std::vector<float>* values) const;
+  // The one-channel output texture (linear, clamped); 0 when the output has more channels.
+  GLuint OutputTexture() const { return output_.Name(); }
+
+  int StepCount() const { return int(plan_.steps.size()); }
+  int DrawCount() const { return int(draws_.size()); }
+  int ProgramCount() const { return int(programs_.size()); }
+
+ private:
+  struct Draw {
+    size_t step = 0;
+    const NetworkProgram* program = nullptr;
+    ffglex::GLFramebuffer framebuffer;
+    DrawSlices slices;
+    GLintptr weightOffset = -1;  // -1: the program reads no weights
+  };
+
+  bool Build(const Graph& graph, std::string* error);
+  bool AllocateTextures();
+  bool MakeDraws(const Graph& graph, std::string* error);
+  GLuint TextureOf(int slot) const;
+  GLuint SpareLayers(int width, int height);
+  void Execute(size_t firstStep, GLuint picture, float maxU, float maxV);
+
+  Plan plan_;
+  std::vector<ffglex::GLTexture> textures_;
+  std::vector<int> textureOfSlot_;  // index into textures_; -1 for the output texture
+  ffglex::GLTexture output_;
+  // Targets for the layers a draw computes past the end of its tensor, one per size.
+  struct Spare {
+    int width = 0, height = 0;
+    ffglex::GLTexture texture;
+  };
+  std::vector<Spare> spares_;
+  // Bound on the units a draw does not read, so every draw binds alike; the ones are the
+  // gate of a convolution or mean without one.
+  ffglex::GLTexture empty_;
+  ffglex::GLTexture ones_;
+  ffglex::GLBuffer weights_;
+  ffglex::GLVertexArray vertexArray_;
+  std::map<ProgramKey, std::unique_ptr<NetworkProgram>> programs_;
+  std::vector<Draw> draws_;
+};
+
+}  // namespace vyr::network

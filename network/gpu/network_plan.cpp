@@ -1,0 +1,404 @@
+#include "network/gpu/network_plan.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vyr::network {
+
+namespace {
+
+bool IsActivation(OpKind kind) {
+  return kind == OpKind::Relu || kind == OpKind::HardSwish || kind == OpKind::Logistic;
+}
+
+Activation ActivationOf(OpKind kind) {
+  switch (kind) {
+    case OpKind::Relu: return Activation::Relu;
+    case OpKind::HardSwish: return Activation::HardSwish;
+    case OpKind::Logistic: return Activation::Logistic;
+    default: return Activation::None;
+  }
+}
+
+bool IsVector(const Shape& s) { return s.h == 1 && s.w == 1; }
+
+// TensorFlow's SAME padding: the excess split with the smaller half before.
+int PadBefore(Padding padding, int stored, int kernel, int stride, int other) {
+  if (padding == Padding::Valid) return 0;
+  return std::max((other - 1) * stride + kernel - stored, 0) / 2;
+}
+
+class Lowering {
+ public:
+  Lowering(const Graph& graph, Plan* plan, std::string* error)
+      : g_(graph), plan_(*plan), error_(*error), producer_(graph.tensors.size(), -1),
+        consumers_(graph.tensors.size()), lowered_(graph.operations.size(), false),
+        slot_(graph.tensors.size(), -1), viewOf_(graph.tensors.size(), -1) {
+    for (const Tensor& t : graph.tensors) shapes_.push_back(t.shape);
+  }
+
+  bool Run() {
+    if (!ValidIndex(g_.input) || !ValidIndex(g_.output) || g_.tensors[g_.input].shape.c != 3)
+      return Fail("the graph needs an input of three channels and an output");
+    for (size_t i = 0; i < g_.operations.size(); ++i) {
+      const Operation& op = g_.operations[i];
+      if (!ValidIndex(op.output)) return Fail("operation " + std::to_string(i) + " has no output");
+      producer_[op.output] = int(i);
+      for (int t : op.inputs) {
+        if (!ValidIndex(t)) return Fail("operation " + std::to_string(i) + " reads a tensor that does not exist");
+        if (!g_.tensors[t].IsConstant()) consumers_[t].push_back(int(i));
+      }
+    }
+    plan_.inputSlot = NewSlot(g_.tensors[g_.input].shape);
+    slot_[g_.input] = plan_.inputSlot;
+    Step stretch;
+    stretch.kind = StepKind::Stretch;
+    stretch.output = plan_.inputSlot;
+    plan_.steps.push_back(stretch);
+    for (size_t i = 0; i < g_.operations.size(); ++i) {
+      // Additions and products wait for their reader, which may fold them.
+      OpKind kind = g_.operations[i].kind;
+      if (kind == OpKind::Add || kind == OpKind::Mul) continue;
+      if (!lowered_[i] && !Lower(int(i))) return false;
+    }
+    plan_.outputSlot = Stored(g_.output);
+    if (plan_.outputSlot < 0) return false;
+    plan_.slotOfTensor.assign(g_.tensors.size(), -1);
+    for (size_t t = 0; t < g_.tensors.size(); ++t) {
+      if (viewOf_[t] < 0) plan_.slotOfTensor[t] = slot_[t];
+    }
+    return true;
+  }
+
+ private:
+  bool ValidIndex(int t) const { return t >= 0 && size_t(t) < g_.tensors.size(); }
+  bool Fail(std::string reason) {
+    error_ = std::move(reason);
+    return false;
+  }
+  const Shape& ShapeOf(int t) const { return shapes_[t]; }
+  int NewSlot(const Shape& shape) {
+    plan_.slots.push_back(shape);
+    return int(plan_.slots.size()) - 1;
+  }
+  // A tensor of the lowering's own (a result kept at a lower resolution).
+  int NewTensor(const Shape& shape) {
+    shapes_.push_back(shape);
+    slot_.push_back(-1);
+    viewOf_.push_back(-1);
+    producer_.push_back(-1);
+    consumers_.emplace_back();
+    return int(shapes_.size()) - 1;
+  }
+  // The operation that alone reads `tensor`; -1 when several read it or it is the graph's
+  // output.
+  int SoleConsumer(int tensor) const {
+    if (tensor == g_.output || consumers_[tensor].size() != 1) return -1;
+    return consumers_[tensor][0];
+  }
+  int Input(const Operation& op, size_t k) const { return k < op.inputs.size() ? op.inputs[k] : -1; }
+  bool IsView(int t) const { return viewOf_[t] >= 0; }
+
+  // Computes `tensor` if a waiting operation makes it; a resized view needs its source
+  // stored. Returns the slot (the low-resolution one for a view), -1 when it cannot be had.
+  int Ensure(int tensor) {
+    if (tensor < 0) return -1;
+    if (IsView(tensor)) {
+      if (slot_[tensor] < 0) slot_[tensor] = Stored(viewOf_[tensor]);
+      return slot_[tensor];
+    }
+    int made = producer_[tensor];
+    if (slot_[tensor] < 0 && made >= 0 && !lowered_[made]) {
+      if (!Lower(made)) return -1;
+    }
+    if (slot_[tensor] < 0) Fail("a tensor is read before it is computed");
+    return slot_[tensor];
+  }
+
+  // The slot holding `tensor` at its own size: a resampled view is written out first.
+  int Stored(int tensor) {
+    if (Ensure(tensor) < 0) return -1;
+    if (!IsView(tensor)) return slot_[tensor];
+    Step resample;
+    resample.kind = StepKind::Elementwise;
+    resample.source = slot_[tensor];
+    resample.output = NewSlot(ShapeOf(tensor));
+    plan_.steps.push_back(resample);
+    slot_[tensor] = resample.output;
+    viewOf_[tensor] = -1;
+    return resample.output;
+  }
+
+  // source * gate + addend for a step that reads `tensor`; folds the waiting MUL and ADD that
+  // make it when nothing else reads them. The addend may be a resized view.
+  bool InputExpression(int tensor, bool allowGate, Step* step) {
+    int made = producer_[tensor];
+    if (made >= 0 && !lowered_[made] && SoleConsumer(tensor) >= 0 && !IsView(tensor)) {
+      const Operation& op = g_.operations[made];
+      if (op.kind == OpKind::Add && op.inputs.size() == 2) {
+        // A view can only be the addend; otherwise the first operand is the source.
+        int first = IsView(op.inputs[0]) ? 1 : 0;
+        int u = op.inputs[first], v = op.inputs[1 - first];
+        if (ShapeOf(u) == ShapeOf(tensor) && ShapeOf(v).c == ShapeOf(tensor).c && !IsView(u)) {
+          int source = -1, gate = -1;
+          if (GatedSource(u, allowGate, &source, &gate) && Ensure(v) >= 0) {
+            lowered_[made] = true;
+            step->source = source;
+            step->gate = gate;
+            step->addend = slot_[v];
+            return true;
+          }
+        }
+      }
+      int source = -1, gate = -1;
+      if (op.kind == OpKind::Mul && allowGate && GatedSource(tensor, true, &source, &gate)) {
+        step->source = source;
+        step->gate = gate;
+        return true;
+      }
+    }
+    step->source = Stored(tensor);
+    return step->source >= 0;
+  }
+
+  // `tensor` stored, or the product of a stored tensor and a broadcast vector when that
+  // waiting MUL is read only here (it is then folded).
+  bool GatedSource(int tensor, bool allowGate, int* source, int* gate) {
+    int made = producer_[tensor];
+    if (allowGate && made >= 0 && !lowered_[made] && SoleConsumer(tensor) >= 0) {
+      const Operation& op = g_.operations[made];
+      if (op.kind == OpKind::Mul && op.inputs.size() == 2) {
+        for (int order = 0; order < 2; ++order) {
+          int x = op.inputs[order], v = op.inputs[1 - order];
+          if (ShapeOf(x) != ShapeOf(tensor) || !IsVector(ShapeOf(v)) || IsVector(ShapeOf(x)) ||
+              ShapeOf(v).c != ShapeOf(x).c)
+            continue;
+          int xs = Stored(x), vs = Stored(v);
+          if (xs < 0 || vs < 0) return false;
+          lowered_[made] = true;
+          *source = xs;
+          *gate = vs;
+          return true;
+        }
+      }
+    }
+    *source = Stored(tensor);
+    *gate = -1;
+    return *source >= 0;
+  }
+
+  // Folds the activation and then the residual addition that alone read the step's result;
+  // stores the last tensor folded in a new slot and returns that tensor.
+  int StoreResult(int tensor, bool allowResidual, Step* step) {
+    for (;;) {
+      int next = SoleConsumer(tensor);
+      if (next < 0 || lowered_[next]) break;
+      const Operation& op = g_.operations[next];
+      if (IsActivation(op.kind) && step->activation == Activation::None && step->residual < 0) {
+        step->activation = ActivationOf(op.kind);
+      } else if (allowResidual && op.kind == OpKind::Add && step->residual < 0 && op.inputs.size() == 2) {
+        int other = op.inputs[0] == tensor ? op.inputs[1] : op.inputs[0];
+        if (other == tensor || ShapeOf(other) != ShapeOf(tensor) || IsView(other)) break;
+        int made = producer_[other];
+        // Only what is already computed: the step itself must not wait for it.
+        if (slot_[other] < 0 && (made < 0 || lowered_[made])) break;
+        int stored = Stored(other);
+        if (stored < 0) break;
+        step->residual = stored;
+      } else {
+        break;
+      }
+      lowered_[next] = true;
+      tensor = op.output;
+    }
+    step->output = NewSlot(ShapeOf(tensor));
+    slot_[tensor] = step->output;
+    plan_.steps.push_back(*step);
+    return tensor;
+  }
+
+  bool SetFilter(const Operation& op, Step* step) {
+    step->filter = Input(op, 1);
+    step->bias = Input(op, 2);
+    if (!ValidIndex(step->filter) || !g_.tensors[step->filter].IsConstant())
+      return Fail("a convolution has no constant filter");
+    if (step->bias >= 0 && (!g_.tensors[step->bias].IsConstant() ||
+                            g_.tensors[step->bias].shape.Count() != ShapeOf(op.output).c))
+      return Fail("a convolution's bias does not match its output");
+    const Shape& f = ShapeOf(step->filter);
+    step->kernelH = f.h;
+    step->kernelW = f.w;
+    step->strideH = std::max(op.strideH, 1);
+    step->strideW = std::max(op.strideW, 1);
+    return true;
+  }
+
+  bool LowerConv(int index) {
+    const Operation& op = g_.operations[index];
+    Step step;
+    step.kind = StepKind::Conv;
+    if (!SetFilter(op, &step)) return false;
+    const Shape f = ShapeOf(step.filter);
+    const Shape out = ShapeOf(op.output);
+    int x = Input(op, 0);
+    if (f.n != out.c) return Fail("a convolution's filter does not match its output");
+    // A 1x1 convolution of an upsampled tensor runs before the upsampling, at the low
+    // resolution, when nothing non-linear follows: bilinear weights sum to one, so the two
+    // orders give the same values.
+    int next = SoleConsumer(op.output);
+    bool linearAfter = next < 0 || !IsActivation(g_.operations[next].kind);
+    if (IsView(x) && SoleConsumer(x) == index && f.h == 1 && f.w == 1 && step.strideH == 1 && step.strideW == 1 &&
+        linearAfter) {
+      if (!InputExpression(viewOf_[x], true, &step)) return false;
+      const Shape low = plan_.slots[step.source];
+      if (f.c != low.c) return Fail("a convolution's filter does not match its input");
+      int lowResult = NewTensor(Shape{1, low.h, low.w, out.c});
+      step.output = NewSlot(ShapeOf(lowResult));
+      plan_.steps.push_back(step);
+      slot_[lowResult] = step.output;
+      viewOf_[op.output] = lowResult;
+      slot_[op.output] = step.output;
+      lowered_[index] = true;
+      return true;
+    }
+    lowered_[index] = true;
+    if (!InputExpression(x, true, &step)) return false;
+    const Shape in = plan_.slots[step.source];
+    if (f.c != in.c) return Fail("a convolution's filter does not match its input");
+    step.padTop = PadBefore(op.padding, in.h, f.h, step.strideH, out.h);
+    step.padLeft = PadBefore(op.padding, in.w, f.w, step.strideW, out.w);
+    StoreResult(op.output, true, &step);
+    return true;
+  }
+
+  bool LowerDepthwise(int index) {
+    const Operation& op = g_.operations[index];
+    lowered_[index] = true;
+    Step step;
+    step.kind = StepKind::Depthwise;
+    if (!SetFilter(op, &step)) return false;
+    step.source = Stored(Input(op, 0));
+    if (step.source < 0) return false;
+    const Shape in = plan_.slots[step.source];
+    const Shape out = ShapeOf(op.output);
+    if (ShapeOf(step.filter).c != in.c || out.c != in.c || ShapeOf(step.filter).n != 1)
+      return Fail("only depthwise convolutions with a depth multiplier of 1 run");
+    step.padTop = PadBefore(op.padding, in.h, step.kernelH, step.strideH, out.h);
+    step.padLeft = PadBefore(op.padding, in.w, step.kernelW, step.strideW, out.w);
+    StoreResult(op.output, true, &step);
+    return true;
+  }
+
+  bool LowerTransposeConv(int index) {
+    const Operation& op = g_.operations[index];
+    lowered_[index] = true;
+    Step step;
+    step.kind = StepKind::TransposeConv;
+    if (!SetFilter(op, &step)) return false;
+    step.source = Stored(Input(op, 0));
+    if (step.source < 0) return false;
+    const Shape in = plan_.slots[step.source];
+    const Shape out = ShapeOf(op.output);
+    const Shape f = ShapeOf(step.filter);
+    if (f.c != in.c || f.n != out.c) return Fail("a transposed convolution's filter does not match");
+    if (f.h != step.strideH || f.w != step.strideW || out.h != in.h * f.h || out.w != in.w * f.w)
+      return Fail("only transposed convolutions whose kernel equals their stride run");
+    step.kernelH = step.kernelW = step.strideH = step.strideW = 1;
+    // The activation is per element, so it may come before the channels move.
+    int result = StoreResult(op.output, false, &step);
+    int blocks = step.output;
+    plan_.slots[blocks] = Shape{1, in.h, in.w, f.h * f.w * out.c};
+    Step move;
+    move.kind = StepKind::DepthToSpace;
+    move.source = blocks;
+    move.kernelH = f.h;
+    move.kernelW = f.w;
+    move.output = NewSlot(ShapeOf(result));
+    plan_.steps.push_back(move);
+    slot_[result] = move.output;
+    return true;
+  }
+
+  bool LowerMean(int index) {
+    const Operation& op = g_.operations[index];
+    lowered_[index] = true;
+    Step step;
+    step.kind = StepKind::Mean;
+    if (!IsVector(ShapeOf(op.output))) return Fail("a global average keeps height or width");
+    if (!InputExpression(Input(op, 0), false, &step)) return false;
+    StoreResult(op.output, false, &step);
+    return true;
+  }
+
+  bool LowerResize(int index) {
+    const Operation& op = g_.operations[index];
+    lowered_[index] = true;
+    int x = Input(op, 0);
+    if (op.alignCorners || !op.halfPixelCenters) return Fail("only resizing with half-pixel centres runs");
+    if (!ValidIndex(x)) return Fail("a resize has no input");
+    if (IsView(x) && Stored(x) < 0) return false;
+    viewOf_[op.output] = x;  // read resampled by its readers
+    return true;
+  }
+
+  bool LowerElementwise(int index) {
+    const Operation& op = g_.operations[index];
+    lowered_[index] = true;
+    Step step;
+    step.kind = StepKind::Elementwise;
+    int a = Input(op, 0), b = Input(op, 1);
+    bool binary = op.kind == OpKind::Add || op.kind == OpKind::Mul;
+    step.source = Ensure(a);
+    if (step.source < 0) return false;
+    if (binary) {
+      int other = Ensure(b);
+      if (other < 0) return false;
+      (op.kind == OpKind::Mul ? step.gate : step.addend) = other;
+    }
+    step.activation = ActivationOf(op.kind);
+    StoreResult(op.output, true, &step);
+    return true;
+  }
+
+  bool Lower(int index) {
+    switch (g_.operations[index].kind) {
+      case OpKind::Conv2D: return LowerConv(index);
+      case OpKind::DepthwiseConv2D: return LowerDepthwise(index);
+      case OpKind::TransposeConvBias: return LowerTransposeConv(index);
+      case OpKind::GlobalAverage: return LowerMean(index);
+      case OpKind::ResizeBilinear: return LowerResize(index);
+      case OpKind::Relu:
+      case OpKind::HardSwish:
+      case OpKind::Logistic:
+      case OpKind::Mul:
+      case OpKind::Add: return LowerElementwise(index);
+    }
+    return Fail("an operation of an unknown kind");
+  }
+
+  const Graph& g_;
+  Plan& plan_;
+  std::string& error_;
+  std::vector<Shape> shapes_;  // the graph's tensors, then the lowering's own
+  std::vector<int> producer_;
+  std::vector<std::vector<int>> consumers_;
+  std::vector<bool> lowered_;  // lowered, or folded into a step
+  std::vector<int> slot_;
+  // The tensor a view resamples: the input of a folded resize, or the low-resolution result
+  // of a convolution moved before it.
+  std::vector<int> viewOf_;
+};
+
+}  // namespace
+
+bool PlanGraph(const Graph& graph, Plan* plan, std::string* error) {
+  *plan = Plan();
+  std::string reason;
+  Lowering lowering(graph, plan, &reason);
+  if (lowering.Run()) return true;
+  *plan = Plan();
+  if (error) *error = reason;
+  return false;
+}
+
+}  // namespace vyr::network

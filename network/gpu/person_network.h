@@ -1,0 +1,46 @@
+#pragma once
+// The segmentation network run in fragment passes on the GL context current at Create.
+// Activations live in float textures, four channels per texel; each kind of operator is
+// one program shared with every other instance on the same context. Owns every GL object
+// it made from Create until Reset or destruction (both need the context current).
+#include <GL/glew.h>
+
+#include <memory>
+
+#include "network/model/graph.h"
+
+namespace vyr::network {
+
+class PersonNetwork {
+ public:
+  PersonNetwork();
+  ~PersonNetwork();
+  PersonNetwork(PersonNetwork&&) noexcept;
+  PersonNetwork& operator=(PersonNetwork&&) noexcept;
+  PersonNetwork(const PersonNetwork&) = delete;
+  PersonNetwork& operator=(const PersonNetwork&) = delete;
+
+  // Builds or shares the programs and uploads the weights. False, and empty, when the
+  // graph holds something the runner cannot run or GL fails.
+  bool Create(const Graph& graph);
+  void Reset();
+  bool Exists() const;
+
+  // The model's input size; the probability texture has the same size.
+  int InputWidth() const;
+  int InputHeight() const;
+
+  // Runs the graph on `inputTexture` (premultiplied RGBA, its visible part
+  // [0, maxU] x [0, maxV] in texture coordinates, origin bottom-left), stretched to the
+  // model's size. Returns the probability texture: model size, one channel in R, linear
+  // filtering, clamped to the edge, origin bottom-left like the input; owned by this
+  // object and valid until the next Run or Reset. 0 on failure. Leaves the GL state as
+  // it found it.
+  GLuint Run(GLuint inputTexture, float maxU, float maxV);
+
+ private:
+  struct Runner;
+  std::unique_ptr<Runner> runner_;
+};
+
+}  // namespace vyr::network

@@ -1,0 +1,496 @@
+#include "network/model/model_reader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "network/model/half_float.h"
+#include "network/model/tflite_tables.h"
+
+namespace vyr::network {
+namespace {
+
+namespace tf = tflite;
+
+constexpr const char kTransposeConvBias[] = "Convolution2DTransposeBias";
+constexpr uint32_t kFormatVersion = 3;
+
+const char* BuiltinName(int32_t code) {
+  switch (tf::BuiltinOperator(code)) {
+    case tf::BuiltinOperator::Add: return "ADD";
+    case tf::BuiltinOperator::AveragePool2D: return "AVERAGE_POOL_2D";
+    case tf::BuiltinOperator::Conv2D: return "CONV_2D";
+    case tf::BuiltinOperator::DepthwiseConv2D: return "DEPTHWISE_CONV_2D";
+    case tf::BuiltinOperator::Dequantize: return "DEQUANTIZE";
+    case tf::BuiltinOperator::Logistic: return "LOGISTIC";
+    case tf::BuiltinOperator::Mul: return "MUL";
+    case tf::BuiltinOperator::Relu: return "RELU";
+    case tf::BuiltinOperator::ResizeBilinear: return "RESIZE_BILINEAR";
+    case tf::BuiltinOperator::Custom: return "CUSTOM";
+    case tf::BuiltinOperator::Mean: return "MEAN";
+    case tf::BuiltinOperator::HardSwish: return "HARD_SWISH";
+  }
+  return nullptr;
+}
+
+int SameExtent(int in, int stride) { return (in + stride - 1) / stride; }
+int ValidExtent(int in, int kernel, int stride) { return in < kernel ? 0 : (in - kernel) / stride + 1; }
+
+class Reader {
+ public:
+  Reader(const tf::Model& model, const tf::SubGraph& subGraph, Graph& graph, std::string& error)
+      : model_(model), subGraph_(subGraph), graph_(graph), error_(error),
+        graphIndex_(subGraph.tensors() ? subGraph.tensors()->size() : 0, -1),
+        dequantized_(graphIndex_.size()) {}
+
+  bool Read() {
+    const auto* inputs = subGraph_.inputs();
+    const auto* outputs = subGraph_.outputs();
+    if (!subGraph_.tensors() || !subGraph_.operators() || !inputs || !outputs || inputs->size() != 1 ||
+        outputs->size() != 1) {
+      return Fail("the model must have tensors, operators, one input and one output");
+    }
+    if (const auto* name = subGraph_.name()) graph_.name = name->str();
+    if (!Activation(inputs->Get(0), graph_.input)) return false;
+    available_[graph_.input] = true;
+    const Shape in = graph_.tensors[graph_.input].shape;
+    if (in.n != 1 || in.c != 3) return Fail("the input must be [1, H, W, 3], not " + ShapeText(in));
+
+    const auto& operators = *subGraph_.operators();
+    for (uint32_t i = 0; i < operators.size(); ++i) {
+      opIndex_ = int(i);
+      if (!ReadOperator(*operators.Get(i))) return false;
+    }
+    opIndex_ = -1;
+    const int output = graphIndex_.size() > size_t(outputs->Get(0)) && outputs->Get(0) >= 0
+                           ? graphIndex_[outputs->Get(0)]
+                           : -1;
+    if (output < 0 || !available_[output]) return Fail("no operator writes the model's output");
+    graph_.output = output;
+    const Shape out = graph_.tensors[output].shape;
+    if (out.n != 1 || out.h != in.h || out.w != in.w || out.c != 1) {
+      return Fail("the output must be [1, H, W, 1] at the input's size, not " + ShapeText(out));
+    }
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& what) {
+    error_ = opIndex_ >= 0 ? "operator " + std::to_string(opIndex_) + " (" + opName_ + "): " + what : what;
+    return false;
+  }
+
+  static std::string ShapeText(const Shape& s) {
+    return "[" + std::to_string(s.n) + ", " + std::to_string(s.h) + ", " + std::to_string(s.w) + ", " +
+           std::to_string(s.c) + "]";
+  }
+
+  const tf::TensorTable* ModelTensor(int index) {
+    if (index < 0 || size_t(index) >= graphIndex_.size()) return nullptr;
+    return subGraph_.tensors()->Get(uint32_t(index));
+  }
+
+  std::string TensorName(int index) {
+    const auto* t = ModelTensor(index);
+    return t && t->name() ? "tensor " + std::to_string(index) + " '" + t->name()->str() + "'"
+                          : "tensor " + std::to_string(index);
+  }
+
+  // Shapes of lower rank fill the trailing dimensions: a bias [C] is [1, 1, 1, C].
+  bool ModelShape(int index, Shape& shape) {
+    const auto* dims = ModelTensor(index)->shape();
+    if (!dims || dims->size() < 1 || dims->size() > 4) return Fail(TensorName(index) + " must have rank 1 to 4");
+    int values[4] = {1, 1, 1, 1};
+    const int offset = 4 - int(dims->size());
+    for (uint32_t d = 0; d < dims->size(); ++d) {
+      if (dims->Get(d) < 1) return Fail(TensorName(index) + " has an empty or dynamic dimension");
+      values[offset + int(d)] = dims->Get(d);
+    }
+    shape = {values[0], values[1], values[2], values[3]};
+    return true;
+  }
+
+  const flatbuffers::Vector<uint8_t>* BufferData(int index) {
+    const uint32_t buffer = ModelTensor(index)->buffer();
+    const auto* buffers = model_.buffers();
+    if (buffer == 0 || !buffers || buffer >= buffers->size()) return nullptr;
+    const auto* data = buffers->Get(buffer)->data();
+    return data && data->size() > 0 ? data : nullptr;
+  }
+
+  // A tensor of the model as a graph tensor: the activations the graph computes, and the
+  // constants (dequantised or float32 in the file) with their values.
+  int Use(int index) {
+    if (graphIndex_[index] < 0) {
+      Tensor tensor;
+      tensor.name = ModelTensor(index)->name() ? ModelTensor(index)->name()->str() : std::string();
+      if (!ModelShape(index, tensor.shape)) return -1;
+      if (!dequantized_[index].empty()) tensor.values = std::move(dequantized_[index]);
+      graphIndex_[index] = int(graph_.tensors.size());
+      graph_.tensors.push_back(std::move(tensor));
+      available_.push_back(false);
+    }
+    return graphIndex_[index];
+  }
+
+  bool IsConstant(int index) {
+    return BufferData(index) || !dequantized_[index].empty() ||
+           (graphIndex_[index] >= 0 && graph_.tensors[graphIndex_[index]].IsConstant());
+  }
+
+  bool ValidIndex(int index) {
+    if (ModelTensor(index)) return true;
+    return Fail("tensor index " + std::to_string(index) + " out of range");
+  }
+
+  // An activation read by this operator: the input or an earlier operator's output.
+  bool Activation(int index, int& graphTensor) {
+    if (!ValidIndex(index)) return false;
+    if (ModelTensor(index)->type() != tf::TensorType::Float32) return Fail(TensorName(index) + " is not float32");
+    if (IsConstant(index)) return Fail(TensorName(index) + " must not be a constant");
+    graphTensor = Use(index);
+    if (graphTensor < 0) return false;
+    if (opIndex_ >= 0 && !available_[graphTensor]) return Fail(TensorName(index) + " is read before it is written");
+    return true;
+  }
+
+  // A float32 constant: dequantised earlier, or stored as float32 in the file.
+  bool Constant(int index, int& graphTensor) {
+    if (!ValidIndex(index)) return false;
+    if (dequantized_[index].empty() && graphIndex_[index] < 0) {
+      const auto* data = BufferData(index);
+      Shape shape;
+      if (!data || ModelTensor(index)->type() != tf::TensorType::Float32) {
+        return Fail(TensorName(index) + " must be a float32 or float16 constant");
+      }
+      if (!ModelShape(index, shape)) return false;
+      if (data->size() != size_t(shape.Count()) * 4) return Fail(TensorName(index) + " has the wrong data size");
+      dequantized_[index].resize(size_t(shape.Count()));
+      std::memcpy(dequantized_[index].data(), data->data(), data->size());
+    }
+    graphTensor = Use(index);
+    if (graphTensor < 0) return false;
+    if (!graph_.tensors[graphTensor].IsConstant()) return Fail(TensorName(index) + " must be a constant");
+    available_[graphTensor] = true;
+    return true;
+  }
+
+  bool Int32Constant(int index, std::vector<int32_t>& values) {
+    if (!ValidIndex(index)) return false;
+    const auto* data = BufferData(index);
+    if (!data || ModelTensor(index)->type() != tf::TensorType::Int32 || data->size() % 4 != 0) {
+      return Fail(TensorName(index) + " must be an int32 constant");
+    }
+    values.resize(data->size() / 4);
+    std::memcpy(values.data(), data->data(), data->size());
+    return true;
+  }
+
+  bool Output(int index, int& graphTensor) {
+    if (!ValidIndex(index)) return false;
+    if (ModelTensor(index)->type() != tf::TensorType::Float32) return Fail(TensorName(index) + " is not float32");
+    if (IsConstant(index)) return Fail(TensorName(index) + " must not be a constant");
+    graphTensor = Use(index);
+    if (graphTensor < 0) return false;
+    if (available_[graphTensor]) return Fail(TensorName(index) + " is written twice");
+    return true;
+  }
+
+  bool Arity(const tf::OperatorTable& op, uint32_t inputs) {
+    if (op.inputs() && op.inputs()->size() == inputs && op.outputs() && op.outputs()->size() == 1) return true;
+    return Fail("expected " + std::to_string(inputs) + " inputs and one output");
+  }
+
+  bool NoActivation(tf::Activation activation) {
+    if (activation == tf::Activation::None) return true;
+    return Fail("fused activation " + std::to_string(int(activation)) + " is not supported");
+  }
+
+  bool Stride(int strideH, int strideW, Operation& operation) {
+    if (strideH != strideW || (strideH != 1 && strideH != 2)) {
+      return Fail("stride " + std::to_string(strideH) + "x" + std::to_string(strideW) + " is not supported");
+    }
+    operation.strideH = strideH;
+    operation.strideW = strideW;
+    return true;
+  }
+
+  bool Padding(tf::Padding padding, Operation& operation) {
+    if (padding == tf::Padding::Same) operation.padding = network::Padding::Same;
+    else if (padding == tf::Padding::Valid) operation.padding = network::Padding::Valid;
+    else return Fail("unknown padding " + std::to_string(int(padding)));
+    return true;
+  }
+
+  bool ExpectShape(int tensor, const Shape& expected) {
+    const Shape& actual = graph_.tensors[tensor].shape;
+    if (actual == expected) return true;
+    return Fail("'" + graph_.tensors[tensor].name + "' is " + ShapeText(actual) + ", expected " + ShapeText(expected));
+  }
+
+  const Shape& ShapeOf(int tensor) const { return graph_.tensors[tensor].shape; }
+
+  // Reads x, filter and bias; checks the bias against the filter's output channels.
+  bool FilterInputs(const tf::OperatorTable& op, Operation& operation) {
+    int x, filter, bias;
+    if (!Arity(op, 3) || !Activation(op.inputs()->Get(0), x) || !Constant(op.inputs()->Get(1), filter) ||
+        !Constant(op.inputs()->Get(2), bias)) {
+      return false;
+    }
+    const int outChannels = operation.kind == OpKind::DepthwiseConv2D ? ShapeOf(filter).c : ShapeOf(filter).n;
+    if (!ExpectShape(bias, {1, 1, 1, outChannels})) return false;
+    operation.inputs = {x, filter, bias};
+    return true;
+  }
+
+  bool SpatialOutput(const tf::OperatorTable& op, Operation& operation, const Shape& filter, int channels) {
+    const Shape& in = ShapeOf(operation.inputs[0]);
+    if (filter.h != filter.w || filter.h % 2 == 0) return Fail("kernel " + ShapeText(filter) + " is not square and odd");
+    Shape out{1, 0, 0, channels};
+    if (operation.padding == network::Padding::Same) {
+      out.h = SameExtent(in.h, operation.strideH);
+      out.w = SameExtent(in.w, operation.strideW);
+    } else {
+      out.h = ValidExtent(in.h, filter.h, operation.strideH);
+      out.w = ValidExtent(in.w, filter.w, operation.strideW);
+    }
+    return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, out);
+  }
+
+  bool ReadConv2D(const tf::OperatorTable& op, Operation& operation) {
+    const auto* options = op.optionsAs<tf::Conv2DOptions>(tf::OptionsType::Conv2D);
+    if (!options) return Fail("missing CONV_2D options");
+    operation.kind = OpKind::Conv2D;
+    if (!NoActivation(options->activation()) || !Stride(options->strideH(), options->strideW(), operation) ||
+        !Padding(options->padding(), operation) || !FilterInputs(op, operation)) {
+      return false;
+    }
+    if (options->dilationH() != 1 || options->dilationW() != 1) return Fail("dilation is not supported");
+    const Shape& filter = ShapeOf(operation.inputs[1]);
+    if (filter.c != ShapeOf(operation.inputs[0]).c) return Fail("filter " + ShapeText(filter) + " does not match its input");
+    return SpatialOutput(op, operation, filter, filter.n);
+  }
+
+  bool ReadDepthwiseConv2D(const tf::OperatorTable& op, Operation& operation) {
+    const auto* options = op.optionsAs<tf::DepthwiseConv2DOptions>(tf::OptionsType::DepthwiseConv2D);
+    if (!options) return Fail("missing DEPTHWISE_CONV_2D options");
+    operation.kind = OpKind::DepthwiseConv2D;
+    if (!NoActivation(options->activation()) || !Stride(options->strideH(), options->strideW(), operation) ||
+        !Padding(options->padding(), operation) || !FilterInputs(op, operation)) {
+      return false;
+    }
+    if (options->dilationH() != 1 || options->dilationW() != 1) return Fail("dilation is not supported");
+    const Shape& filter = ShapeOf(operation.inputs[1]);
+    if (options->depthMultiplier() != 1 || filter.n != 1 || filter.c != ShapeOf(operation.inputs[0]).c) {
+      return Fail("only a depth multiplier of 1 is supported, filter " + ShapeText(filter));
+    }
+    return SpatialOutput(op, operation, filter, filter.c);
+  }
+
+  // The custom operator's options are a plain struct of three int32: padding (1 same,
+  // 2 valid), stride width, stride height.
+  bool ReadTransposeConvBias(const tf::OperatorTable& op, Operation& operation) {
+    operation.kind = OpKind::TransposeConvBias;
+    const auto* blob = op.customOptions();
+    if (!blob || blob->size() != 12) return Fail("options must be 12 bytes");
+    int32_t fields[3];
+    std::memcpy(fields, blob->data(), sizeof fields);
+    if (fields[0] == 1) operation.padding = network::Padding::Same;
+    else if (fields[0] == 2) operation.padding = network::Padding::Valid;
+    else return Fail("unknown padding " + std::to_string(fields[0]));
+    if (!Stride(fields[2], fields[1], operation) || !FilterInputs(op, operation)) return false;
+    const Shape& in = ShapeOf(operation.inputs[0]);
+    const Shape& filter = ShapeOf(operation.inputs[1]);
+    // With the kernel as large as the stride every output pixel has exactly one source
+    // pixel and either padding pads nothing; the runner relies on that.
+    if (filter.h != operation.strideH || filter.w != operation.strideW || filter.c != in.c) {
+      return Fail("filter " + ShapeText(filter) + " must match the stride and the input's channels");
+    }
+    return Output(op.outputs()->Get(0), operation.output) &&
+           ExpectShape(operation.output, {1, in.h * operation.strideH, in.w * operation.strideW, filter.n});
+  }
+
+  bool ReadUnary(const tf::OperatorTable& op, OpKind kind, Operation& operation) {
+    operation.kind = kind;
+    int x;
+    if (!Arity(op, 1) || !Activation(op.inputs()->Get(0), x)) return false;
+    operation.inputs = {x};
+    return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, ShapeOf(x));
+  }
+
+  bool ReadElementwise(const tf::OperatorTable& op, OpKind kind, tf::OptionsType type, Operation& operation) {
+    operation.kind = kind;
+    const auto* options = op.optionsAs<tf::ElementwiseOptions>(type);
+    if (options && !NoActivation(options->activation())) return false;
+    if (!Arity(op, 2)) return false;
+    int operands[2];
+    for (int i = 0; i < 2; ++i) {
+      const int index = op.inputs()->Get(uint32_t(i));
+      if (!ValidIndex(index)) return false;
+      if (!(IsConstant(index) ? Constant(index, operands[i]) : Activation(index, operands[i]))) return false;
+    }
+    const Shape& a = ShapeOf(operands[0]);
+    const Shape& b = ShapeOf(operands[1]);
+    const auto vector = [](const Shape& s, int c) { return s == Shape{1, 1, 1, c}; };
+    const bool matches = a.n == 1 && b.n == 1 && (a == b || vector(a, b.c) || vector(b, a.c));
+    if (!matches) return Fail("operands " + ShapeText(a) + " and " + ShapeText(b) + " do not broadcast");
+    operation.inputs = {operands[0], operands[1]};
+    return Output(op.outputs()->Get(0), operation.output) &&
+           ExpectShape(operation.output, a.Count() >= b.Count() ? a : b);
+  }
+
+  bool ReadMean(const tf::OperatorTable& op, Operation& operation) {
+    operation.kind = OpKind::GlobalAverage;
+    int x;
+    std::vector<int32_t> axes;
+    if (!Arity(op, 2) || !Activation(op.inputs()->Get(0), x) || !Int32Constant(op.inputs()->Get(1), axes)) return false;
+    const bool overHeightAndWidth =
+        axes.size() == 2 && ((axes[0] == 1 && axes[1] == 2) || (axes[0] == 2 && axes[1] == 1));
+    if (!overHeightAndWidth) return Fail("only a mean over height and width is supported");
+    operation.inputs = {x};
+    return Output(op.outputs()->Get(0), operation.output) &&
+           ExpectShape(operation.output, {1, 1, 1, ShapeOf(x).c});
+  }
+
+  bool ReadAveragePool(const tf::OperatorTable& op, Operation& operation) {
+    operation.kind = OpKind::GlobalAverage;
+    const auto* options = op.optionsAs<tf::Pool2DOptions>(tf::OptionsType::Pool2D);
+    if (!options) return Fail("missing AVERAGE_POOL_2D options");
+    int x;
+    if (!NoActivation(options->activation()) || !Arity(op, 1) || !Activation(op.inputs()->Get(0), x)) return false;
+    // A window the size of the whole input leaves one output pixel and no padding under
+    // either padding mode, whatever the stride.
+    const Shape& in = ShapeOf(x);
+    if (options->filterH() != in.h || options->filterW() != in.w) {
+      return Fail("only a pool over the whole input is supported");
+    }
+    operation.inputs = {x};
+    return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, {1, 1, 1, in.c});
+  }
+
+  bool ReadResizeBilinear(const tf::OperatorTable& op, Operation& operation) {
+    operation.kind = OpKind::ResizeBilinear;
+    const auto* options = op.optionsAs<tf::ResizeBilinearOptions>(tf::OptionsType::ResizeBilinear);
+    if (!options) return Fail("missing RESIZE_BILINEAR options");
+    if (options->alignCorners() || !options->halfPixelCenters()) {
+      return Fail("only half-pixel centres without aligned corners are supported");
+    }
+    operation.halfPixelCenters = true;
+    int x;
+    std::vector<int32_t> size;
+    if (!Arity(op, 2) || !Activation(op.inputs()->Get(0), x) || !Int32Constant(op.inputs()->Get(1), size)) return false;
+    if (size.size() != 2 || size[0] < 1 || size[1] < 1) return Fail("the size must be two positive values");
+    operation.inputs = {x};
+    return Output(op.outputs()->Get(0), operation.output) &&
+           ExpectShape(operation.output, {1, size[0], size[1], ShapeOf(x).c});
+  }
+
+  // Float16 weights become a float32 constant under the DEQUANTIZE's output tensor.
+  bool ReadDequantize(const tf::OperatorTable& op) {
+    if (!Arity(op, 1)) return false;
+    const int from = op.inputs()->Get(0);
+    const int to = op.outputs()->Get(0);
+    if (!ValidIndex(from) || !ValidIndex(to)) return false;
+    const auto* data = BufferData(from);
+    Shape fromShape, toShape;
+    if (!data || ModelTensor(from)->type() != tf::TensorType::Float16) {
+      return Fail(TensorName(from) + " must be a float16 constant");
+    }
+    if (ModelTensor(to)->type() != tf::TensorType::Float32 || BufferData(to) || graphIndex_[to] >= 0 ||
+        !dequantized_[to].empty()) {
+      return Fail(TensorName(to) + " must be a new float32 tensor");
+    }
+    if (!ModelShape(from, fromShape) || !ModelShape(to, toShape)) return false;
+    if (fromShape != toShape || data->size() != size_t(fromShape.Count()) * 2) {
+      return Fail(TensorName(from) + " does not match its data or " + TensorName(to));
+    }
+    std::vector<float>& values = dequantized_[to];
+    values.resize(size_t(fromShape.Count()));
+    for (size_t i = 0; i < values.size(); ++i) {
+      uint16_t half;
+      std::memcpy(&half, data->data() + 2 * i, 2);
+      values[i] = HalfToFloat(half);
+    }
+    return true;
+  }
+
+  bool ReadOperator(const tf::OperatorTable& op) {
+    const auto* codes = model_.operatorCodes();
+    if (!codes || op.opcodeIndex() >= codes->size()) return Fail("operator code index out of range");
+    const auto& code = *codes->Get(op.opcodeIndex());
+    const int32_t builtin = code.builtinCode();
+    const char* name = BuiltinName(builtin);
+    opName_ = name ? name : "builtin " + std::to_string(builtin);
+    if (!name) return Fail("operator not supported");
+
+    Operation operation;
+    bool ok = false;
+    switch (tf::BuiltinOperator(builtin)) {
+      case tf::BuiltinOperator::Dequantize: return ReadDequantize(op);
+      case tf::BuiltinOperator::Conv2D: ok = ReadConv2D(op, operation); break;
+      case tf::BuiltinOperator::DepthwiseConv2D: ok = ReadDepthwiseConv2D(op, operation); break;
+      case tf::BuiltinOperator::Relu: ok = ReadUnary(op, OpKind::Relu, operation); break;
+      case tf::BuiltinOperator::HardSwish: ok = ReadUnary(op, OpKind::HardSwish, operation); break;
+      case tf::BuiltinOperator::Logistic: ok = ReadUnary(op, OpKind::Logistic, operation); break;
+      case tf::BuiltinOperator::Mean: ok = ReadMean(op, operation); break;
+      case tf::BuiltinOperator::AveragePool2D: ok = ReadAveragePool(op, operation); break;
+      case tf::BuiltinOperator::Mul: ok = ReadElementwise(op, OpKind::Mul, tf::OptionsType::Mul, operation); break;
+      case tf::BuiltinOperator::Add: ok = ReadElementwise(op, OpKind::Add, tf::OptionsType::Add, operation); break;
+      case tf::BuiltinOperator::ResizeBilinear: ok = ReadResizeBilinear(op, operation); break;
+      case tf::BuiltinOperator::Custom: {
+        const std::string custom = code.customCode() ? code.customCode()->str() : std::string();
+        opName_ = "custom " + custom;
+        if (custom != kTransposeConvBias) return Fail("operator not supported");
+        ok = ReadTransposeConvBias(op, operation);
+        break;
+      }
+    }
+    if (!ok) return false;
+    available_[operation.output] = true;
+    graph_.operations.push_back(std::move(operation));
+    return true;
+  }
+
+  const tf::Model& model_;
+  const tf::SubGraph& subGraph_;
+  Graph& graph_;
+  std::string& error_;
+  std::vector<int> graphIndex_;                 // per model tensor: its graph tensor, or -1
+  std::vector<std::vector<float>> dequantized_; // per model tensor: constant values not yet taken
+  std::vector<bool> available_;                 // per graph tensor: written or constant so far
+  int opIndex_ = -1;
+  std::string opName_;
+};
+
+}  // namespace
+
+bool ReadModel(const unsigned char* bytes, std::size_t size, Graph& graph, std::string& error) {
+  graph = Graph();
+  if (!bytes || size < 8 || size >= FLATBUFFERS_MAX_BUFFER_SIZE) {
+    error = "not a model file: size " + std::to_string(size);
+    return false;
+  }
+  flatbuffers::Verifier verifier(bytes, size);
+  if (!verifier.VerifyBuffer<tf::Model>(tf::kFileIdentifier)) {
+    error = "not a valid TFLite model file (the flatbuffer does not verify)";
+    return false;
+  }
+  const auto* model = flatbuffers::GetRoot<tf::Model>(bytes);
+  if (model->version() != kFormatVersion) {
+    error = "unsupported model format version " + std::to_string(model->version());
+    return false;
+  }
+  if (!model->subGraphs() || model->subGraphs()->size() != 1) {
+    error = "the model must have exactly one subgraph";
+    return false;
+  }
+  Reader reader(*model, *model->subGraphs()->Get(0), graph, error);
+  if (!reader.Read()) {
+    graph = Graph();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vyr::network

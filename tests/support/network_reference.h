@@ -1,0 +1,57 @@
+#pragma once
+// The segmentation graph run on the CPU in plain float32: the oracle the GPU runner is
+// checked against. Straight loops written from each operator's definition, no speed tricks.
+// Tensors are network::Tensor (NHWC, batch 1, values filled); filter layouts as graph.h.
+#include <cstdint>
+#include <vector>
+
+#include "network/model/graph.h"
+
+namespace vyr::test::reference {
+
+using network::Graph;
+using network::Operation;
+using network::Padding;
+using network::Shape;
+using network::Tensor;
+
+// A tensor of the given shape, all zero.
+Tensor ZeroTensor(const Shape& shape);
+// Value at (y, x, c) of a batch-1 tensor.
+float At(const Tensor& t, int y, int x, int c);
+
+// Padding before the first row or column, as the model format defines it: SAME pads
+// (out - 1) * stride + kernel - in in total, the odd pixel at the end; VALID pads nothing.
+int PaddingBefore(Padding padding, int in, int out, int kernel, int stride);
+
+Tensor Conv2D(const Tensor& x, const Tensor& filter, const Tensor& bias, int strideH, int strideW, Padding padding);
+Tensor DepthwiseConv2D(const Tensor& x, const Tensor& filter, const Tensor& bias, int strideH, int strideW,
+                       Padding padding);
+// Output [1, in * stride, in * stride, O] under SAME, [1, (in - 1) * stride + kernel, ...] under VALID.
+Tensor TransposeConvBias(const Tensor& x, const Tensor& filter, const Tensor& bias, int strideH, int strideW,
+                         Padding padding);
+Tensor Relu(const Tensor& x);
+Tensor HardSwish(const Tensor& x);  // x * min(max(x + 3, 0), 6) / 6
+Tensor Logistic(const Tensor& x);
+Tensor GlobalAverage(const Tensor& x);
+// Elementwise; either operand may be [1, 1, 1, C], broadcast over height and width.
+Tensor Mul(const Tensor& a, const Tensor& b);
+Tensor Add(const Tensor& a, const Tensor& b);
+// Samples at (out + 0.5) * in / out - 0.5 with half-pixel centres, out * in / out without,
+// (in - 1) / (out - 1) per step with aligned corners; reads past an edge clamp to it.
+Tensor ResizeBilinear(const Tensor& x, int outH, int outW, bool alignCorners, bool halfPixelCenters);
+
+// One operation of the graph. `tensors` is indexed as graph.tensors; a constant is read
+// from the graph when its entry there is empty.
+Tensor RunOperation(const Graph& graph, const Operation& op, const std::vector<Tensor>& tensors);
+// Every tensor of the graph after a run from `input`: the constants, the input and every
+// operation's output, indexed as graph.tensors. The matte is result[graph.output].
+std::vector<Tensor> RunGraph(const Graph& graph, const Tensor& input);
+
+// The model's input from a frame: RGBA8, premultiplied, top row first, stretched to
+// [1, modelH, modelW, 3] by bilinear sampling of the premultiplied colour at each model
+// pixel's centre, clamped at the edges and without any area averaging; then divided by
+// alpha into straight RGB in [0, 1] (0 where alpha is 0).
+Tensor PrepareInput(const std::vector<uint8_t>& rgba, int width, int height, int modelH, int modelW);
+
+}  // namespace vyr::test::reference

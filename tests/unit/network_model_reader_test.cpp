@@ -1,0 +1,235 @@
+// Reading the person-segmentation model files into the graph the runners take.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "network/model/half_float.h"
+#include "network/model/model_reader.h"
+#include "network/models/embedded_models.h"
+#include "tests/support/tiny_tflite_model.h"
+
+namespace {
+
+using namespace vyr::network;
+using vyr::test::BuildTinyConvModel;
+using vyr::test::TinyConvModel;
+
+Graph ReadEmbedded(PersonModel model) {
+  const ModelBytes bytes = EmbeddedModel(model);
+  Graph graph;
+  std::string error;
+  EXPECT_TRUE(ReadModel(bytes.data, bytes.size, graph, error)) << error;
+  return graph;
+}
+
+const Shape& ShapeOf(const Graph& graph, int tensor) { return graph.tensors[tensor].shape; }
+
+TEST(NetworkModelReader, ReadsBothModelFiles) {
+  struct Case {
+    PersonModel model;
+    size_t bytes;
+    Shape input, output;
+    const char* outputName;
+    const char* buildName;
+  };
+  const Case cases[] = {
+      {PersonModel::FullBody, 249024, {1, 256, 256, 3}, {1, 256, 256, 1}, "activation_10",
+       "selfiesegmentation_mlkit-256x256-2021_01_19-v1215"},
+      {PersonModel::Fast, 249792, {1, 144, 256, 3}, {1, 144, 256, 1}, "segment_back", "meet_1655"},
+  };
+  // Both files have the same structure: the counts of every kind, after DEQUANTIZE folded away.
+  const std::map<OpKind, int> kinds = {
+      {OpKind::Conv2D, 43}, {OpKind::DepthwiseConv2D, 11}, {OpKind::TransposeConvBias, 1},
+      {OpKind::Relu, 22},   {OpKind::HardSwish, 11},       {OpKind::Logistic, 11},
+      {OpKind::GlobalAverage, 10}, {OpKind::Mul, 10},      {OpKind::Add, 14},
+      {OpKind::ResizeBilinear, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outputName);
+    EXPECT_EQ(EmbeddedModel(c.model).size, c.bytes);
+    const Graph graph = ReadEmbedded(c.model);
+    ASSERT_EQ(graph.operations.size(), 136u);
+    EXPECT_NE(graph.name.find(c.buildName), std::string::npos) << graph.name;
+    EXPECT_EQ(ShapeOf(graph, graph.input), c.input);
+    EXPECT_EQ(graph.tensors[graph.input].name, "input_1");
+    EXPECT_EQ(ShapeOf(graph, graph.output), c.output);
+    EXPECT_EQ(graph.tensors[graph.output].name, c.outputName);
+
+    std::map<OpKind, int> counted;
+    int stride2Depthwise = 0, kernel5Depthwise = 0;
+    for (const Operation& op : graph.operations) {
+      ++counted[op.kind];
+      if (op.kind == OpKind::DepthwiseConv2D) {
+        stride2Depthwise += op.strideH == 2;
+        kernel5Depthwise += ShapeOf(graph, op.inputs[1]).h == 5;
+      }
+    }
+    EXPECT_EQ(counted, kinds);
+    EXPECT_EQ(stride2Depthwise, 3);
+    EXPECT_EQ(kernel5Depthwise, 5);
+
+    // All weights are the file's float16 values: 106,401 of them, finite, most not zero.
+    int64_t weights = 0, zeros = 0;
+    for (const Tensor& t : graph.tensors) {
+      for (float v : t.values) {
+        ASSERT_TRUE(std::isfinite(v)) << t.name;
+        zeros += v == 0.0f;
+      }
+      weights += int64_t(t.values.size());
+    }
+    EXPECT_EQ(weights, 106401);
+    EXPECT_LT(zeros, weights / 100);
+  }
+}
+
+TEST(NetworkModelReader, TensorsAreWrittenOnceAndReadAfterwards) {
+  for (PersonModel model : {PersonModel::FullBody, PersonModel::Fast}) {
+    const Graph graph = ReadEmbedded(model);
+    std::vector<bool> written(graph.tensors.size(), false);
+    written[graph.input] = true;
+    for (const Operation& op : graph.operations) {
+      for (int in : op.inputs) EXPECT_TRUE(written[in] || graph.tensors[in].IsConstant()) << graph.tensors[in].name;
+      EXPECT_FALSE(written[op.output] || graph.tensors[op.output].IsConstant()) << graph.tensors[op.output].name;
+      written[op.output] = true;
+    }
+    EXPECT_EQ(graph.operations.back().output, graph.output);
+  }
+}
+
+TEST(NetworkModelReader, EndsAndBeginsWithTheDocumentedLayers) {
+  for (PersonModel model : {PersonModel::FullBody, PersonModel::Fast}) {
+    const Graph graph = ReadEmbedded(model);
+    const Shape in = ShapeOf(graph, graph.input);
+
+    const Operation& first = graph.operations.front();
+    EXPECT_EQ(first.kind, OpKind::Conv2D);
+    EXPECT_EQ(first.inputs[0], graph.input);
+    EXPECT_EQ(ShapeOf(graph, first.inputs[1]), (Shape{16, 3, 3, 3}));
+    EXPECT_EQ(ShapeOf(graph, first.inputs[2]), (Shape{1, 1, 1, 16}));
+    EXPECT_EQ(first.strideH, 2);
+    EXPECT_EQ(first.padding, Padding::Same);
+    EXPECT_EQ(ShapeOf(graph, first.output), (Shape{1, in.h / 2, in.w / 2, 16}));
+
+    const Operation& transpose = graph.operations[graph.operations.size() - 2];
+    EXPECT_EQ(transpose.kind, OpKind::TransposeConvBias);
+    EXPECT_EQ(ShapeOf(graph, transpose.inputs[0]), (Shape{1, in.h / 2, in.w / 2, 16}));
+    EXPECT_EQ(ShapeOf(graph, transpose.inputs[1]), (Shape{1, 2, 2, 16}));
+    EXPECT_EQ(ShapeOf(graph, transpose.inputs[2]), (Shape{1, 1, 1, 1}));
+    EXPECT_EQ(transpose.strideH, 2);
+    EXPECT_EQ(transpose.strideW, 2);
+    EXPECT_EQ(graph.operations.back().kind, OpKind::Logistic);
+
+    for (const Operation& op : graph.operations) {
+      if (op.kind == OpKind::ResizeBilinear) {
+        EXPECT_TRUE(op.halfPixelCenters);
+        EXPECT_FALSE(op.alignCorners);
+        const Shape from = ShapeOf(graph, op.inputs[0]);
+        EXPECT_EQ(ShapeOf(graph, op.output), (Shape{1, from.h * 2, from.w * 2, from.c}));
+      }
+    }
+  }
+}
+
+TEST(NetworkModelReader, RefusesDamagedFilesWithoutCrashing) {
+  const ModelBytes model = EmbeddedModel(PersonModel::Fast);
+  const std::vector<unsigned char> whole(model.data, model.data + model.size);
+  Graph graph;
+  std::string error;
+
+  for (size_t size : {size_t(0), size_t(7), size_t(64), size_t(4096), whole.size() / 2}) {
+    std::vector<unsigned char> cut(whole.begin(), whole.begin() + long(size));
+    EXPECT_FALSE(ReadModel(cut.data(), cut.size(), graph, error)) << size;
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(graph.operations.empty() && graph.tensors.empty());
+  }
+
+  std::vector<unsigned char> renamed = whole;
+  renamed[4] = 'X';  // the file identifier
+  EXPECT_FALSE(ReadModel(renamed.data(), renamed.size(), graph, error));
+
+  // Bytes flipped anywhere: read or refused, never a crash (the sanitizer build watches
+  // the reads); a refusal leaves the graph empty and says why.
+  std::mt19937 random(7);
+  int refused = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<unsigned char> damaged = whole;
+    for (int flip = 0; flip < 4; ++flip) damaged[random() % damaged.size()] ^= uint8_t(1u << (random() % 8));
+    if (ReadModel(damaged.data(), damaged.size(), graph, error)) continue;
+    ++refused;
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(graph.operations.empty() && graph.tensors.empty());
+  }
+  // Most flips land in weights, which any value passes; the structure is a few percent.
+  EXPECT_GT(refused, 0);
+}
+
+TEST(NetworkModelReader, ReadsATinyModelAndRefusesWhatTheRunnerCannotDo) {
+  {
+    const std::vector<uint8_t> bytes = BuildTinyConvModel({});
+    Graph graph;
+    std::string error;
+    ASSERT_TRUE(ReadModel(bytes.data(), bytes.size(), graph, error)) << error;
+    ASSERT_EQ(graph.operations.size(), 1u);
+    ASSERT_EQ(graph.tensors.size(), 4u);  // the float16 tensors stay behind
+    const Operation& conv = graph.operations[0];
+    EXPECT_EQ(conv.kind, OpKind::Conv2D);
+    EXPECT_EQ(conv.padding, Padding::Valid);
+    EXPECT_EQ(graph.tensors[conv.inputs[1]].values, (std::vector<float>{0.5f, -2.0f, 0.25f}));
+    EXPECT_EQ(graph.tensors[conv.inputs[2]].values, (std::vector<float>{1.5f}));
+    EXPECT_EQ(ShapeOf(graph, conv.inputs[2]), (Shape{1, 1, 1, 1}));
+    EXPECT_EQ(conv.output, graph.output);
+  }
+
+  struct Case {
+    const char* what;
+    TinyConvModel model;
+    const char* error;
+  };
+  const auto with = [](auto change) {
+    TinyConvModel model;
+    change(model);
+    return model;
+  };
+  const Case cases[] = {
+      {"fused RELU6", with([](auto& m) { m.activation = 3; }), "fused activation 3"},
+      {"stride 3", with([](auto& m) { m.strideW = m.strideH = 3; }), "stride 3x3"},
+      {"unequal strides", with([](auto& m) { m.strideW = 2; }), "stride 1x2"},
+      {"dilation", with([](auto& m) { m.dilation = 2; }), "dilation"},
+      {"RESHAPE", with([](auto& m) { m.builtinCode = 22; }), "(builtin 22): operator not supported"},
+      {"other custom", with([](auto& m) { m.builtinCode = 32; m.customCode = "Other"; }), "custom Other"},
+      {"wrong output", with([](auto& m) { m.outputShape = {1, 4, 4, 2}; }), "expected [1, 4, 4, 1]"},
+      {"short filter", with([](auto& m) { m.shortFloat32Filter = true; }), "wrong data size"},
+      {"cycle", with([](auto& m) { m.readsItsOutput = true; }), "read before it is written"},
+      {"options tag", with([](auto& m) { m.optionsType = 5; }), "missing CONV_2D options"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> bytes = BuildTinyConvModel(c.model);
+    Graph graph;
+    std::string error;
+    EXPECT_FALSE(ReadModel(bytes.data(), bytes.size(), graph, error)) << c.what;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    EXPECT_TRUE(graph.operations.empty()) << c.what;
+  }
+}
+
+TEST(NetworkHalfFloat, ConvertsEveryClassOfValue) {
+  struct Case {
+    uint16_t half;
+    float value;
+  };
+  const Case cases[] = {
+      {0x0000, 0.0f},          {0x3C00, 1.0f},         {0xC000, -2.0f},
+      {0x3555, 0.333251953125f}, {0x7BFF, 65504.0f},   {0x0400, 6.103515625e-05f},  // smallest normal
+      {0x0001, 5.9604644775390625e-08f},  {0x03FF, 6.09755516052246e-05f},        // subnormals
+      {0x7C00, INFINITY},      {0xFC00, -INFINITY},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HalfToFloat(c.half), c.value) << std::hex << c.half;
+  EXPECT_TRUE(std::signbit(HalfToFloat(0x8000)));
+  EXPECT_TRUE(std::isnan(HalfToFloat(0x7E00)));
+}
+
+}  // namespace

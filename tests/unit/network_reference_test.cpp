@@ -1,0 +1,229 @@
+// The CPU reference of the segmentation operators against small cases computed by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/support/network_reference.h"
+
+namespace {
+
+using namespace vyr::test::reference;
+using vyr::network::OpKind;
+
+Tensor Make(const Shape& shape, std::vector<float> values) {
+  Tensor t;
+  t.shape = shape;
+  t.values = std::move(values);
+  EXPECT_EQ(int64_t(t.values.size()), shape.Count());
+  return t;
+}
+
+// 4x4, one channel, 1 to 16 row by row: a sum names the pixels it covers.
+Tensor Ramp4x4() {
+  std::vector<float> v(16);
+  for (int i = 0; i < 16; ++i) v[i] = float(i + 1);
+  return Make({1, 4, 4, 1}, v);
+}
+
+void ExpectTensor(const Tensor& actual, const Shape& shape, const std::vector<float>& values, const char* what) {
+  ASSERT_EQ(actual.shape, shape) << what;
+  ASSERT_EQ(actual.values.size(), values.size()) << what;
+  // Sums of a few float products of small integers and halves: exact but for rounding.
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(actual.values[i], values[i], 1e-5f) << what << " at " << i;
+}
+
+TEST(NetworkReferencePadding, SameSplitsThePadWithTheOddPixelAtTheEnd) {
+  struct Case {
+    Padding padding;
+    int in, out, kernel, stride, before;
+  };
+  const Case cases[] = {
+      {Padding::Same, 4, 2, 3, 2, 0},  // pads 1: all of it after the last pixel
+      {Padding::Same, 5, 3, 3, 2, 1},  // pads 2: one each side
+      {Padding::Same, 4, 4, 3, 1, 1},
+      {Padding::Same, 4, 4, 5, 1, 2},
+      {Padding::Same, 8, 4, 5, 2, 1},  // pads 3: one before, two after
+      {Padding::Same, 4, 2, 1, 2, 0},  // a 1x1 kernel needs none
+      {Padding::Valid, 5, 2, 3, 2, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PaddingBefore(c.padding, c.in, c.out, c.kernel, c.stride), c.before)
+        << "in " << c.in << " kernel " << c.kernel << " stride " << c.stride;
+  }
+}
+
+TEST(NetworkReferenceConvolution, MatchesHandComputedCases) {
+  // Filter channel 1 picks only its top right tap: it shows where the window starts.
+  const Tensor sumAndCorner = Make({2, 3, 3, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                                  0, 0, 1, 0, 0, 0, 0, 0, 0});
+  const Tensor bias2 = Make({1, 1, 1, 2}, {0.5f, 0.5f});
+  struct Case {
+    const char* what;
+    Tensor x, filter, bias;
+    int stride;
+    Padding padding;
+    Shape out;
+    std::vector<float> values;
+  };
+  const Case cases[] = {
+      // SAME, stride 2 on 4: the one padded row and column are after the picture, so the
+      // first window covers rows and columns 0 to 2.
+      {"3x3 same stride 2", Ramp4x4(), sumAndCorner, bias2, 2, Padding::Same, {1, 2, 2, 2},
+       {54.5f, 3.5f, 45.5f, 0.5f, 72.5f, 11.5f, 54.5f, 0.5f}},
+      // SAME, stride 1: one padded row and column on each side.
+      {"3x3 same stride 1", Ramp4x4(), sumAndCorner, bias2, 1, Padding::Same, {1, 4, 4, 2},
+       {14.5f, 0.5f, 24.5f, 0.5f, 30.5f, 0.5f, 22.5f, 0.5f,  //
+        33.5f, 2.5f, 54.5f, 3.5f, 63.5f, 4.5f, 45.5f, 0.5f,  //
+        57.5f, 6.5f, 90.5f, 7.5f, 99.5f, 8.5f, 69.5f, 0.5f,  //
+        46.5f, 10.5f, 72.5f, 11.5f, 78.5f, 12.5f, 54.5f, 0.5f}},
+      {"3x3 valid stride 1", Ramp4x4(), sumAndCorner, bias2, 1, Padding::Valid, {1, 2, 2, 2},
+       {54.5f, 3.5f, 63.5f, 4.5f, 90.5f, 7.5f, 99.5f, 8.5f}},
+      // Pointwise: three channels in, two out.
+      {"1x1 three to two", Make({1, 1, 2, 3}, {1, 2, 3, 4, 5, 6}), Make({2, 1, 1, 3}, {1, 0, -1, 0.5f, 0.5f, 0.5f}),
+       Make({1, 1, 1, 2}, {0, 1}), 1, Padding::Valid, {1, 1, 2, 2}, {-2, 4, -2, 8.5f}},
+  };
+  for (const Case& c : cases) {
+    ExpectTensor(Conv2D(c.x, c.filter, c.bias, c.stride, c.stride, c.padding), c.out, c.values, c.what);
+  }
+}
+
+TEST(NetworkReferenceDepthwise, FiltersEachChannelByItself) {
+  // Channel 0 is the ramp, channel 1 its negative; the filter sums channel 0 and doubles
+  // the centre of channel 1.
+  std::vector<float> twoChannels;
+  for (float v : Ramp4x4().values) twoChannels.insert(twoChannels.end(), {v, -v});
+  const Tensor x = Make({1, 4, 4, 2}, twoChannels);
+  std::vector<float> filter(18, 0.0f);
+  for (int tap = 0; tap < 9; ++tap) filter[size_t(tap) * 2] = 1.0f;
+  filter[4 * 2 + 1] = 2.0f;
+  const Tensor bias = Make({1, 1, 1, 2}, {0, 1});
+  ExpectTensor(DepthwiseConv2D(x, Make({1, 3, 3, 2}, filter), bias, 2, 2, Padding::Same), {1, 2, 2, 2},
+               {54, -11, 45, -15, 72, -27, 54, -31}, "3x3 same stride 2");
+  ExpectTensor(DepthwiseConv2D(x, Make({1, 3, 3, 2}, filter), bias, 1, 1, Padding::Valid), {1, 2, 2, 2},
+               {54, -11, 63, -13, 90, -19, 99, -21}, "3x3 valid stride 1");
+  // 5x5 on 3x3 under SAME: the centre output sees every pixel.
+  const Tensor ones = Make({1, 5, 5, 1}, std::vector<float>(25, 1.0f));
+  const Tensor small = Make({1, 3, 3, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  ExpectTensor(DepthwiseConv2D(small, ones, Make({1, 1, 1, 1}, {0}), 1, 1, Padding::Same), {1, 3, 3, 1},
+               {45, 45, 45, 45, 45, 45, 45, 45, 45}, "5x5 same on 3x3");
+}
+
+TEST(NetworkReferenceTransposeConvolution, ScattersEachPixelOverItsKernel) {
+  // The models' case: kernel 2x2, stride 2, SAME: each input pixel writes its own 2x2 block.
+  const Tensor x = Make({1, 1, 2, 2}, {1, 2, 3, 4});
+  const Tensor filter = Make({1, 2, 2, 2}, {1, 0, 0, 1, 1, 1, -1, 0.5f});
+  ExpectTensor(TransposeConvBias(x, filter, Make({1, 1, 1, 1}, {0.25f}), 2, 2, Padding::Same), {1, 2, 4, 1},
+               {1.25f, 2.25f, 3.25f, 4.25f, 3.25f, 0.25f, 7.25f, -0.75f}, "2x2 stride 2");
+  // A kernel wider than the stride overlaps its neighbour; SAME crops the end.
+  const Tensor row = Make({1, 1, 2, 1}, {1, 2});
+  const Tensor wide = Make({1, 1, 3, 1}, {1, 10, 100});
+  const Tensor zero = Make({1, 1, 1, 1}, {0});
+  ExpectTensor(TransposeConvBias(row, wide, zero, 1, 2, Padding::Valid), {1, 1, 5, 1}, {1, 10, 102, 20, 200},
+               "1x3 stride 2 valid");
+  ExpectTensor(TransposeConvBias(row, wide, zero, 1, 2, Padding::Same), {1, 1, 4, 1}, {1, 10, 102, 20},
+               "1x3 stride 2 same");
+}
+
+TEST(NetworkReferenceActivations, MatchTheirDefinitions) {
+  const Tensor x = Make({1, 1, 7, 1}, {-4, -3, -1.5f, 0, 1, 3, 4});
+  ExpectTensor(Relu(x), x.shape, {0, 0, 0, 0, 1, 3, 4}, "relu");
+  ExpectTensor(HardSwish(x), x.shape, {0, 0, -0.375f, 0, 4.0f / 6.0f, 3, 4}, "hard-swish");
+  const float ln3 = std::log(3.0f);
+  ExpectTensor(Logistic(Make({1, 1, 3, 1}, {0, ln3, -ln3})), {1, 1, 3, 1}, {0.5f, 0.75f, 0.25f}, "logistic");
+}
+
+TEST(NetworkReferenceElementwise, BroadcastsAChannelVectorFromEitherSide) {
+  const Tensor a = Make({1, 2, 2, 2}, {1, 2, 3, 4, 5, 6, 7, 8});
+  const Tensor gate = Make({1, 1, 1, 2}, {10, -1});
+  const std::vector<float> product = {10, -2, 30, -4, 50, -6, 70, -8};
+  ExpectTensor(Mul(a, gate), a.shape, product, "mul, vector second");
+  ExpectTensor(Mul(gate, a), a.shape, product, "mul, vector first");
+  ExpectTensor(Add(a, gate), a.shape, {11, 1, 13, 3, 15, 5, 17, 7}, "add, vector");
+  ExpectTensor(Add(a, a), a.shape, {2, 4, 6, 8, 10, 12, 14, 16}, "add, same shape");
+  ExpectTensor(Mul(a, a), a.shape, {1, 4, 9, 16, 25, 36, 49, 64}, "mul, same shape");
+  ExpectTensor(GlobalAverage(Make({1, 2, 3, 2}, {1, 2, 2, 2, 3, 2, 4, 2, 5, 2, 6, 2})), {1, 1, 1, 2}, {3.5f, 2},
+               "global average");
+}
+
+TEST(NetworkReferenceResize, SamplesAtHalfPixelCentresClampedAtTheEdges) {
+  const Tensor row = Make({1, 1, 2, 1}, {0, 8});
+  ExpectTensor(ResizeBilinear(row, 1, 4, false, true), {1, 1, 4, 1}, {0, 2, 6, 8}, "half-pixel x2");
+  ExpectTensor(ResizeBilinear(row, 1, 4, false, false), {1, 1, 4, 1}, {0, 4, 8, 8}, "corner-based x2");
+  ExpectTensor(ResizeBilinear(row, 1, 4, true, false), {1, 1, 4, 1}, {0, 8.0f / 3, 16.0f / 3, 8}, "aligned corners");
+  const Tensor square = Make({1, 2, 2, 2}, {0, 1, 8, 1, 16, 1, 24, 1});
+  ExpectTensor(ResizeBilinear(square, 4, 4, false, true), {1, 4, 4, 2},
+               {0, 1, 2, 1, 6, 1, 8, 1,  //
+                4, 1, 6, 1, 10, 1, 12, 1,  //
+                12, 1, 14, 1, 18, 1, 20, 1,  //
+                16, 1, 18, 1, 22, 1, 24, 1},
+               "half-pixel 2x2 to 4x4");
+}
+
+TEST(NetworkReferenceGraph, RunsOperationsInOrderWithTheGraphsConstants) {
+  // input -> 1x1 convolution -> relu -> multiply by the input's global average
+  Graph graph;
+  const auto activation = [](const Shape& shape) {
+    Tensor t;
+    t.shape = shape;
+    return t;
+  };
+  graph.tensors = {activation({1, 1, 2, 2}), Make({2, 1, 1, 2}, {1, -1, 0.5f, 0.5f}), Make({1, 1, 1, 2}, {0, -1}),
+                   activation({1, 1, 2, 2}), activation({1, 1, 2, 2}), activation({1, 1, 1, 2}),
+                   activation({1, 1, 2, 2})};
+  graph.input = 0;
+  graph.output = 6;
+  Operation conv;
+  conv.kind = OpKind::Conv2D;
+  conv.inputs = {0, 1, 2};
+  conv.output = 3;
+  Operation relu;
+  relu.kind = OpKind::Relu;
+  relu.inputs = {3};
+  relu.output = 4;
+  Operation average;
+  average.kind = OpKind::GlobalAverage;
+  average.inputs = {0};
+  average.output = 5;
+  Operation gate;
+  gate.kind = OpKind::Mul;
+  gate.inputs = {4, 5};
+  gate.output = 6;
+  graph.operations = {conv, relu, average, gate};
+
+  const Tensor input = Make({1, 1, 2, 2}, {3, 1, 1, 5});
+  const std::vector<Tensor> all = RunGraph(graph, input);
+  ASSERT_EQ(all.size(), graph.tensors.size());
+  // conv: (3 - 1, 0.5 * 4 - 1) = (2, 1), (1 - 5, 0.5 * 6 - 1) = (-4, 2); average (2, 3)
+  ExpectTensor(all[3], {1, 1, 2, 2}, {2, 1, -4, 2}, "convolution");
+  ExpectTensor(all[4], {1, 1, 2, 2}, {2, 1, 0, 2}, "relu");
+  ExpectTensor(all[5], {1, 1, 1, 2}, {2, 3}, "average");
+  ExpectTensor(all[6], {1, 1, 2, 2}, {4, 3, 0, 6}, "gated output");
+  EXPECT_EQ(all[1].values, graph.tensors[1].values);
+  // One operation alone, with the constants left to the graph.
+  std::vector<Tensor> onlyActivations(graph.tensors.size());
+  onlyActivations[0] = input;
+  ExpectTensor(RunOperation(graph, conv, onlyActivations), {1, 1, 2, 2}, {2, 1, -4, 2}, "operation alone");
+}
+
+TEST(NetworkReferenceInput, StretchesByBilinearSamplesAtModelPixelCentres) {
+  const auto rgba = [](std::vector<std::vector<uint8_t>> pixels) {
+    std::vector<uint8_t> bytes;
+    for (const auto& p : pixels) bytes.insert(bytes.end(), p.begin(), p.end());
+    return bytes;
+  };
+  // A third of the width: each model pixel centre falls on one source pixel centre, so
+  // its neighbours do not count (an area average would give 10/255 and 30/255).
+  const Tensor third = PrepareInput(rgba({{0, 0, 0, 255}, {30, 0, 0, 255}, {0, 0, 0, 255},
+                                          {0, 0, 0, 255}, {90, 0, 0, 255}, {0, 0, 0, 255}}),
+                                    6, 1, 1, 2);
+  ExpectTensor(third, {1, 1, 2, 3}, {30 / 255.0f, 0, 0, 90 / 255.0f, 0, 0}, "downscale by 3");
+  // Enlarging 2 to 4: clamped at the edges, a quarter and three quarters between.
+  const Tensor wider = PrepareInput(rgba({{0, 0, 0, 255}, {255, 0, 0, 255}}), 2, 1, 1, 4);
+  ExpectTensor(wider, {1, 1, 4, 3}, {0, 0, 0, 0.25f, 0, 0, 0.75f, 0, 0, 1, 0, 0}, "upscale by 2");
+  // Top row first; premultiplied colour becomes straight, transparent becomes black.
+  const Tensor column = PrepareInput(rgba({{64, 0, 32, 128}, {0, 0, 0, 0}}), 1, 2, 2, 1);
+  ExpectTensor(column, {1, 2, 1, 3}, {64 / 128.0f, 0, 32 / 128.0f, 0, 0, 0}, "alpha");
+}
+
+}  // namespace
