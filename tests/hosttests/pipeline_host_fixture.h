@@ -95,12 +95,15 @@ inline std::array<float, 2> MainResolution() {
 
 class PipelineHostGLTest : public GLTest {
  protected:
+  // The binary under test; the light body unless a fixture says otherwise.
+  virtual const char* PluginPath() const { return VYRLUMIVEIL_PATH; }
+
   void SetUp() override {
     GLTest::SetUp();
     // Frames follow the host time, so runs can be compared frame by frame.
     setenv("FX_DEMO_CLOCK", "1", 0);
     std::string error;
-    ASSERT_TRUE(driver_.Load(VYRLUMIVEIL_PATH, &error)) << error;
+    ASSERT_TRUE(driver_.Load(PluginPath(), &error)) << error;
     ASSERT_TRUE(driver_.Initialise());
     std::vector<host::ParameterInfo> table;
     ASSERT_TRUE(driver_.GetParameterTable(&table, &error)) << error;
