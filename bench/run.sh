@@ -4,7 +4,8 @@
 # 3840x2160 with the default parameters; then, at both sizes, the frame with debris
 # ("Material" "Sparks", "Debris" 1) against the same frame without it (the default
 # "Material" is "None"). Extra arguments go to every bench run of the first part (for
-# example --set Glow=1.2 adds a run with that parameter set; --frames 60).
+# example --set Glow=1.2 adds a run with that parameter set; --frames 60). Last, "Vyr Person
+# Key" with each model against the copy pass at both sizes.
 # BUILD_DIR picks the build folder (build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ build="${BUILD_DIR:-build}"
 if [[ ! -x "$build/host/vyr-host" ]]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j"$(nproc)" --target vyr-host VyrLumiveil > /dev/null
+cmake --build "$build" -j"$(nproc)" --target vyr-host VyrLumiveil VyrPersonKey > /dev/null
 for size in 1920x1080 3840x2160; do
   "$build/host/vyr-host" bench --stages --size "$size" --frames 30 --warmup 30 "$@"
   echo
@@ -24,5 +25,11 @@ for size in 1920x1080 3840x2160; do
       /^default parameters/ { plain = $3 }
       /^Material=Sparks/ { debris = $(NF - 2) }
       END { if (plain > 0) printf "debris at %s: %.2f ms against %.2f ms without, %.2fx\n", size, debris, plain, debris / plain }'
+  echo
+done
+key="$build/plugin/VyrPersonKey.so"
+for size in 1920x1080 3840x2160; do
+  echo "Vyr Person Key at $size (default parameters: the \"Full Body\" model, every frame)"
+  "$build/host/vyr-host" bench --plugin "$key" --size "$size" --frames 20 --warmup 5 --set Model=Fast
   echo
 done
