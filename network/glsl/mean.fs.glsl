@@ -1,13 +1,18 @@
-// The mean over height and width of OUTPUTS layers, into a 1x1 target.
+// A sum along the row (kernelSize.x pixels) or the column (kernelSize.y) through the
+// fragment's pixel, over the divisor, for OUTPUTS layers: a mean in two passes.
+uniform ivec2 kernelSize;
+uniform float divisor;
+
 void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 along = kernelSize.y == 1 ? ivec2(1, 0) : ivec2(0, 1);
+  ivec2 start = p * (ivec2(1) - along);
+  int count = max(kernelSize.x, kernelSize.y);
   int lastLayer = textureSize(source, 0).z - 1;
   vec4 sum[OUTPUTS];
   for (int o = 0; o < OUTPUTS; ++o) sum[o] = vec4(0.0);
-  for (int y = 0; y < sourceSize.y; ++y) {
-    for (int x = 0; x < sourceSize.x; ++x) {
-      for (int o = 0; o < OUTPUTS; ++o) sum[o] += SourceAt(ivec2(x, y), min(firstSlice + o, lastLayer));
-    }
+  for (int i = 0; i < count; ++i) {
+    for (int o = 0; o < OUTPUTS; ++o) sum[o] += SourceAt(start + i * along, min(firstSlice + o, lastLayer));
   }
-  float count = float(sourceSize.x * sourceSize.y);
-  for (int o = 0; o < OUTPUTS; ++o) Write(o, sum[o] / count, ivec2(0));
+  for (int o = 0; o < OUTPUTS; ++o) Write(o, sum[o] / divisor, p);
 }

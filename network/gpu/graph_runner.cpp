@@ -348,6 +348,7 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
     glUniform2i(at.padBefore, step.padLeft, step.padTop);
     glUniform2f(at.visible, maxU, maxV);
     glUniform1i(at.channels, out.c);
+    glUniform1f(at.divisor, step.divisor);
     glActiveTexture(GL_TEXTURE0 + kSourceUnit);
     if (step.kind == StepKind::Stretch) {
       glBindTexture(GL_TEXTURE_2D, picture);

@@ -38,8 +38,7 @@ class Lowering {
   }
 
   bool Run() {
-    if (!ValidIndex(g_.input) || !ValidIndex(g_.output) || g_.tensors[g_.input].shape.c != 3)
-      return Fail("the graph needs an input of three channels and an output");
+    if (!ValidIndex(g_.input) || !ValidIndex(g_.output)) return Fail("the graph needs an input and an output");
     for (size_t i = 0; i < g_.operations.size(); ++i) {
       const Operation& op = g_.operations[i];
       if (!ValidIndex(op.output)) return Fail("operation " + std::to_string(i) + " has no output");
@@ -319,14 +318,26 @@ class Lowering {
     return true;
   }
 
+  // Two steps: each row's sum (one fragment per row), then the rows' sum over the count.
+  // One fragment summing everything would loop past what the software rasteriser allows
+  // a fragment, and run alone.
   bool LowerMean(int index) {
     const Operation& op = g_.operations[index];
     lowered_[index] = true;
-    Step step;
-    step.kind = StepKind::Mean;
+    Step rows;
+    rows.kind = StepKind::Mean;
     if (!IsVector(ShapeOf(op.output))) return Fail("a global average keeps height or width");
-    if (!InputExpression(Input(op, 0), false, &step)) return false;
-    StoreResult(op.output, false, &step);
+    if (!InputExpression(Input(op, 0), false, &rows)) return false;
+    const Shape in = plan_.slots[rows.source];
+    rows.kernelW = in.w;
+    rows.output = NewSlot(Shape{1, in.h, 1, in.c});
+    plan_.steps.push_back(rows);
+    Step total;
+    total.kind = StepKind::Mean;
+    total.source = rows.output;
+    total.kernelH = in.h;
+    total.divisor = float(in.h) * float(in.w);
+    StoreResult(op.output, false, &total);
     return true;
   }
 

@@ -11,14 +11,14 @@
 namespace vyr::network {
 
 enum class StepKind {
-  Stretch,        // the picture into the input tensor
+  Stretch,        // the picture into the input tensor (three channels)
   Conv,           // also the 1x1 convolutions of the gating vectors
   // A transposed convolution whose kernel equals its stride (no overlap), as a 1x1
   // convolution into kernel-height x kernel-width x output channels ...
   TransposeConv,
   DepthToSpace,   // ... and those channels moved to their places in the output
   Depthwise,
-  Mean,           // mean over height and width
+  Mean,           // sum along a row (kernelW) or a column (kernelH), over the divisor
   Elementwise,    // act(source * gate + addend), each operand resampled to the output size
 };
 
@@ -36,6 +36,7 @@ struct Step {
   Activation activation = Activation::None;
   int filter = -1, bias = -1;  // graph tensors (constants)
   int kernelH = 1, kernelW = 1, strideH = 1, strideW = 1, padTop = 0, padLeft = 0;
+  float divisor = 1.0f;  // Mean
 };
 
 struct Plan {

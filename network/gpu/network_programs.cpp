@@ -80,6 +80,7 @@ bool NetworkProgram::Build(const ProgramKey& key) {
   locations_.padBefore = at("padBefore");
   locations_.visible = at("visible");
   locations_.channels = at("channels");
+  locations_.divisor = at("divisor");
   // Sampler units and the block binding are the program's own state: the same for every
   // instance sharing it, so setting them again is harmless.
   GLint previous = 0;

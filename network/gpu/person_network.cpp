@@ -23,8 +23,8 @@ bool PersonNetwork::Create(const Graph& graph) {
   Reset();
   auto runner = std::make_unique<Runner>();
   if (!runner->graph.Create(graph, nullptr)) return false;
-  // A probability picture: one channel.
-  if (runner->graph.OutputShape().c != 1) {
+  // A picture in, one channel of probability out.
+  if (runner->graph.InputShape().c != 3 || runner->graph.OutputShape().c != 1) {
     runner->graph.Reset();
     return false;
   }

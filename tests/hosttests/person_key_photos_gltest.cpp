@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host/core/output_check.h"
-#include "host/core/png_io.h"
 #include "tests/hosttests/pipeline_host_fixture.h"
 #include "tests/support/person_photos.h"
 
@@ -16,21 +16,29 @@ namespace vyr::test {
 namespace {
 
 struct PhotoFrame {
-  host::Image image;
-  std::vector<float> outline;  // 1 inside the person, top row first
+  Photo photo;
+  std::vector<uint8_t> outline;  // 1 inside the person, top row first
 };
+
+std::string PhotoPath(const std::string& name) {
+  return name == "messi5" ? std::string(VYR_OPENCV_SAMPLES_DIR) + "/messi5.jpg"
+                          : std::string(VYR_SKIMAGE_DATA_DIR) + "/" + name + ".png";
+}
 
 class PersonKeyPhotosHostGLTest : public PipelineHostGLTest {
  protected:
   const char* PluginPath() const override { return VYRPERSONKEY_PATH; }
 
-  PhotoFrame Show(const PersonPhoto& photo) {
+  PhotoFrame Show(const std::string& name) {
     PhotoFrame frame;
     std::string error;
-    EXPECT_TRUE(host::ReadPng(photo.path, &frame.image, &error)) << error;
-    MakeFrame(frame.image.width, frame.image.height);
-    frame_.UploadInput(frame.image.rgba);  // opaque: straight and premultiplied agree
-    frame.outline = OutlineMask(photo, frame.image.width, frame.image.height);
+    EXPECT_TRUE(LoadPhoto(PhotoPath(name), frame.photo, error)) << error;
+    std::map<std::string, std::vector<Polygon>> outlines;
+    EXPECT_TRUE(ReadPersonPolygons(VYR_PERSON_POLYGONS, outlines, error)) << error;
+    EXPECT_EQ(outlines.count(name), 1u) << name;
+    MakeFrame(frame.photo.width, frame.photo.height);
+    frame_.UploadInput(frame.photo.rgba);
+    frame.outline = RasterisePolygons(outlines[name], frame.photo.width, frame.photo.height);
     return frame;
   }
 
@@ -41,16 +49,6 @@ class PersonKeyPhotosHostGLTest : public PipelineHostGLTest {
     std::vector<float> matte(size_t(out.width) * size_t(out.height));
     for (size_t i = 0; i < matte.size(); ++i) matte[i] = out.rgba[i * 4];
     return matte;
-  }
-
-  static float IntersectionOverUnion(const std::vector<float>& matte, const std::vector<float>& outline) {
-    double both = 0, either = 0;
-    for (size_t i = 0; i < matte.size(); ++i) {
-      const bool keyed = matte[i] >= 0.5f, person = outline[i] > 0.5f;
-      both += keyed && person;
-      either += keyed || person;
-    }
-    return either > 0 ? float(both / either) : 0.0f;
   }
 };
 
@@ -65,18 +63,14 @@ class PersonKeyQualityHostGLTest : public PersonKeyPhotosHostGLTest,
 
 TEST_P(PersonKeyQualityHostGLTest, MatteCoversTheDrawnOutline) {
   const QualityCase c = GetParam();
-  const PersonPhoto* photo = nullptr;
-  for (const PersonPhoto& p : PersonPhotos())
-    if (std::string(p.name) == c.photo) photo = &p;
-  ASSERT_NE(photo, nullptr);
-  const PhotoFrame frame = Show(*photo);
+  const PhotoFrame frame = Show(c.photo);
   float iou[2] = {};
   for (int refined = 0; refined < 2; ++refined) {
     FFInstanceID instance = Instantiate();
     Set(instance, "Model", c.model);
     Set(instance, "View", 1.0f);
     Set(instance, "Edge_Refinement", float(refined));
-    iou[refined] = IntersectionOverUnion(Matte(instance), frame.outline);
+    iou[refined] = float(IntersectionOverUnion(Matte(instance), 0.5f, frame.outline));
     Deinstantiate(instance);
   }
   std::printf("[ figures  ] %s, model %g: intersection over union %.3f unrefined, %.3f refined\n", c.photo, c.model,
@@ -95,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Photos, PersonKeyQualityHostGLTest,
                                            QualityCase{"camera", 1, 0.82f}, QualityCase{"messi5", 1, 0.74f}));
 
 TEST_F(PersonKeyPhotosHostGLTest, LightBodyOfTheChainCoversThePersonNotTheBackground) {
-  const PhotoFrame frame = Show(PersonPhotos()[0]);
+  const PhotoFrame frame = Show("astronaut");
   FFInstanceID key = Instantiate();
-  const int width = frame.image.width, height = frame.image.height;
+  const int width = frame.photo.width, height = frame.photo.height;
 
   host::PluginDriver lumiveil;
   std::string error;
@@ -116,7 +110,7 @@ TEST_F(PersonKeyPhotosHostGLTest, LightBodyOfTheChainCoversThePersonNotTheBackgr
 
   Picture out;
   for (int number = 0; number < 12; ++number) {
-    frame_.UploadInput(frame.image.rgba);
+    frame_.UploadInput(frame.photo.rgba);
     ASSERT_TRUE(Process(key, FrameTime(number)));
     const Picture keyed = Output();
     frame_.UploadInput(host::ToRGBA8(keyed.rgba));
@@ -133,7 +127,7 @@ TEST_F(PersonKeyPhotosHostGLTest, LightBodyOfTheChainCoversThePersonNotTheBackgr
   for (int i = 0; i < width * height; ++i) {
     const float* p = &out.rgba[size_t(i) * 4];
     const double energy = p[0] + p[1] + p[2];
-    if (frame.outline[size_t(i)] > 0.5f) {
+    if (frame.outline[size_t(i)]) {
       inside += energy;
       insideArea += 1;
       lit += energy > 0.05 ? 1 : 0;

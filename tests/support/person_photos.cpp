@@ -1,49 +1,96 @@
 #include "tests/support/person_photos.h"
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "host/cli/frame_source.h"
+#include "tests/support/network_reference.h"
+
 namespace vyr::test {
 
-const std::vector<PersonPhoto>& PersonPhotos() {
-  static const std::vector<PersonPhoto> photos = {
-      {"astronaut",
-       "/usr/lib/python3/dist-packages/skimage/data/astronaut.png",
-       {{228, 15}, {262, 20}, {290, 42}, {300, 75}, {297, 110}, {288, 140}, {300, 175}, {305, 225}, {335, 262},
-        {352, 290}, {360, 320}, {362, 345}, {318, 352}, {295, 375}, {283, 420}, {278, 470}, {280, 512}, {22, 512},
-        {18, 450}, {20, 400}, {25, 330}, {35, 290}, {60, 258}, {100, 238}, {112, 215}, {115, 185}, {135, 160},
-        {165, 142}, {158, 115}, {152, 80}, {160, 50}, {185, 25}}},
-      {"camera",
-       "/usr/lib/python3/dist-packages/skimage/data/camera.png",
-       {{160, 95}, {205, 66}, {245, 73}, {265, 100}, {258, 140}, {258, 160}, {255, 185}, {248, 195}, {275, 192},
-        {300, 180}, {330, 182}, {332, 208}, {300, 225}, {285, 250}, {290, 275}, {272, 300}, {215, 310}, {165, 330},
-        {152, 400}, {150, 512}, {0, 512}, {0, 235}, {40, 190}, {100, 150}, {130, 118}}},
-      {"messi5",
-       VYR_MESSI5_PNG,
-       {{70, 92},   {100, 100}, {130, 112}, {160, 118}, {205, 100}, {210, 78},  {222, 64},  {242, 62},  {258, 76},
-        {262, 100}, {285, 112}, {305, 135}, {322, 150}, {345, 157}, {376, 160}, {372, 172}, {345, 172}, {315, 166},
-        {298, 162}, {295, 185}, {300, 210}, {320, 215}, {342, 235}, {366, 238}, {395, 250}, {422, 258}, {442, 262},
-        {456, 276}, {440, 288}, {420, 276}, {390, 268}, {365, 263}, {335, 266}, {318, 263}, {298, 268}, {270, 276},
-        {258, 290}, {266, 300}, {292, 312}, {306, 318}, {302, 332}, {258, 334}, {248, 322}, {238, 305}, {224, 286},
-        {220, 268}, {230, 250}, {224, 225}, {206, 178}, {190, 142}, {160, 132}, {130, 126}, {100, 110}, {72, 106}}},
-  };
-  return photos;
+bool LoadPhoto(const std::string& path, Photo& photo, std::string& error) {
+  int exitCode = 0;
+  auto source = host::cli::OpenFrameSource(path, 0, 0, 1, &exitCode, &error);
+  if (!source) return false;
+  photo.width = source->width();
+  photo.height = source->height();
+  if (!source->Next(0.0, &photo.rgba, &error)) return false;
+  return source->Finish(&error);
 }
 
-std::vector<float> OutlineMask(const PersonPhoto& photo, int width, int height) {
-  std::vector<float> mask(size_t(width) * size_t(height), 0.0f);
-  const auto& points = photo.outline;
-  for (int y = 0; y < height; ++y) {
-    const float py = float(y) + 0.5f;
-    for (int x = 0; x < width; ++x) {
-      const float px = float(x) + 0.5f;
-      bool inside = false;  // even-odd rule
-      for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-        const auto [xi, yi] = points[i];
-        const auto [xj, yj] = points[j];
-        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
+bool ReadPersonPolygons(const std::string& path, std::map<std::string, std::vector<Polygon>>& polygons,
+                        std::string& error) {
+  std::ifstream file(path);
+  if (!file) {
+    error = "cannot open " + path;
+    return false;
+  }
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string name, vertex;
+    words >> name;
+    Polygon polygon;
+    while (words >> vertex) {
+      float x, y;
+      char comma;
+      std::istringstream pair(vertex);
+      if (!(pair >> x >> comma >> y) || comma != ',') {
+        error = path + ": bad vertex '" + vertex + "'";
+        return false;
       }
-      mask[size_t(y) * size_t(width) + size_t(x)] = inside ? 1.0f : 0.0f;
+      polygon.push_back({x, y});
+    }
+    if (polygon.size() < 3) {
+      error = path + ": a polygon of " + name + " has fewer than three vertices";
+      return false;
+    }
+    polygons[name].push_back(polygon);
+  }
+  return true;
+}
+
+std::vector<uint8_t> RasterisePolygons(const std::vector<Polygon>& polygons, int width, int height) {
+  std::vector<uint8_t> mask(size_t(width) * height, 0);
+  std::vector<uint8_t> parity(size_t(width), 0);
+  for (const Polygon& polygon : polygons) {
+    for (int y = 0; y < height; ++y) {
+      const float cy = float(y) + 0.5f;
+      std::fill(parity.begin(), parity.end(), 0);
+      for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const auto [x0, y0] = polygon[j];
+        const auto [x1, y1] = polygon[i];
+        if ((y0 > cy) == (y1 > cy)) continue;
+        // Every pixel centre right of the crossing flips: the crossings' parity fills.
+        const float crossing = x0 + (cy - y0) * (x1 - x0) / (y1 - y0);
+        for (int x = 0; x < width; ++x) parity[size_t(x)] ^= uint8_t(float(x) + 0.5f > crossing);
+      }
+      for (int x = 0; x < width; ++x) mask[size_t(y) * width + x] |= parity[size_t(x)];
     }
   }
   return mask;
+}
+
+std::vector<float> MatteAtSize(const network::Tensor& output, int width, int height) {
+  return reference::ResizeBilinear(output, height, width, false, true).values;
+}
+
+double IntersectionOverUnion(const std::vector<float>& matte, float threshold, const std::vector<uint8_t>& truth) {
+  int64_t both = 0, either = 0;
+  for (size_t i = 0; i < matte.size(); ++i) {
+    const bool person = matte[i] > threshold;
+    both += person && truth[i];
+    either += person || truth[i];
+  }
+  return either ? double(both) / double(either) : 1.0;
+}
+
+double FractionAbove(const std::vector<float>& matte, float threshold) {
+  int64_t above = 0;
+  for (float v : matte) above += v > threshold;
+  return matte.empty() ? 0.0 : double(above) / double(matte.size());
 }
 
 }  // namespace vyr::test

@@ -1,24 +1,36 @@
 #pragma once
-// Photographs of one person from Debian packages, each with the person's outline drawn by
-// hand for these tests (polygons in image pixels, origin top-left): the ground truth the
-// matte is measured against. The packages ship no masks; the outlines follow the body and
-// leave out what the person holds (the helmet, the camera and tripod) and the blurred
-// crowd behind the footballer.
+// Photographs from Debian packages, hand-drawn person outlines over them, and how well a
+// matte covers an outline.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "network/model/graph.h"
+
 namespace vyr::test {
 
-struct PersonPhoto {
-  const char* name;
-  std::string path;  // a PNG; the JPEG of the footballer is converted by the build
-  std::vector<std::pair<float, float>> outline;
+struct Photo {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // premultiplied (opaque here), top row first
 };
 
-const std::vector<PersonPhoto>& PersonPhotos();
+// Any picture ffmpeg reads (JPEG, PNG, grey or colour).
+bool LoadPhoto(const std::string& path, Photo& photo, std::string& error);
 
-// 1 inside the outline at the centre of pixel (x, y), top row first.
-std::vector<float> OutlineMask(const PersonPhoto& photo, int width, int height);
+using Polygon = std::vector<std::pair<float, float>>;  // vertices in pixels, y down
+// The outlines of tests/fixtures/person_photos/person_polygons.txt, by picture name.
+bool ReadPersonPolygons(const std::string& path, std::map<std::string, std::vector<Polygon>>& polygons,
+                        std::string& error);
+// 1 where a pixel's centre is inside any of the polygons (each filled even-odd), else 0.
+std::vector<uint8_t> RasterisePolygons(const std::vector<Polygon>& polygons, int width, int height);
+
+// The model's one-channel output enlarged to the picture by plain bilinear interpolation.
+std::vector<float> MatteAtSize(const network::Tensor& output, int width, int height);
+// Pixels where both matte > threshold and truth, over pixels where either.
+double IntersectionOverUnion(const std::vector<float>& matte, float threshold, const std::vector<uint8_t>& truth);
+double FractionAbove(const std::vector<float>& matte, float threshold);
 
 }  // namespace vyr::test

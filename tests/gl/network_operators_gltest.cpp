@@ -1,0 +1,239 @@
+// Each kind of operator, and each way the runner folds one into its neighbour, run on the
+// GPU from random tensors and compared with the CPU float32 reference.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "network/gpu/graph_runner.h"
+#include "network/gpu/network_programs.h"
+#include "tests/support/gl_test.h"
+#include "tests/support/glsl_runner.h"
+#include "tests/support/network_reference.h"
+
+namespace vyr::test {
+namespace {
+
+using network::Graph;
+using network::OpKind;
+using network::Operation;
+using network::Padding;
+using network::Shape;
+using network::Tensor;
+
+// Builds a small graph tensor by tensor, operation by operation.
+class GraphBuilder {
+ public:
+  explicit GraphBuilder(unsigned seed) : random_(seed) {}
+
+  int Input(Shape shape) {
+    graph_.input = Activation(shape);
+    return graph_.input;
+  }
+  int Activation(Shape shape) {
+    graph_.tensors.push_back(Tensor{"t" + std::to_string(graph_.tensors.size()), shape, {}});
+    return int(graph_.tensors.size()) - 1;
+  }
+  int Constant(Shape shape, float scale = 1.0f) {
+    Tensor t{"w" + std::to_string(graph_.tensors.size()), shape, {}};
+    std::uniform_real_distribution<float> value(-scale, scale);
+    t.values.resize(size_t(shape.Count()));
+    for (float& v : t.values) v = value(random_);
+    graph_.tensors.push_back(t);
+    return int(graph_.tensors.size()) - 1;
+  }
+  int Op(OpKind kind, std::vector<int> inputs, Shape out, int stride = 1, Padding padding = Padding::Valid) {
+    Operation op;
+    op.kind = kind;
+    op.inputs = std::move(inputs);
+    op.output = Activation(out);
+    op.strideH = op.strideW = stride;
+    op.padding = padding;
+    op.halfPixelCenters = kind == OpKind::ResizeBilinear;
+    graph_.operations.push_back(op);
+    return op.output;
+  }
+  // A convolution with a random filter and bias; weights scaled so sums stay near 1.
+  int Conv(int x, int outChannels, int kernel, int stride, Padding padding, Shape out) {
+    const int in = graph_.tensors[x].shape.c;
+    const float scale = 1.0f / std::sqrt(float(in * kernel * kernel));
+    return Op(OpKind::Conv2D, {x, Constant({outChannels, kernel, kernel, in}, scale), Constant({1, 1, 1, outChannels})},
+              out, stride, padding);
+  }
+  int Depthwise(int x, int kernel, int stride, Shape out) {
+    const int c = graph_.tensors[x].shape.c;
+    return Op(OpKind::DepthwiseConv2D, {x, Constant({1, kernel, kernel, c}, 1.0f / float(kernel)), Constant({1, 1, 1, c})},
+              out, stride, Padding::Same);
+  }
+  Graph Finish(int output) {
+    graph_.output = output;
+    return graph_;
+  }
+
+ private:
+  Graph graph_;
+  std::mt19937 random_;
+};
+
+struct OperatorCase {
+  const char* name;
+  std::function<Graph(GraphBuilder&)> build;
+};
+
+const OperatorCase kCases[] = {
+    {"input convolution 3x3 stride 2 with hard-swish",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 19, 26, 3});
+       int c = b.Conv(x, 16, 3, 2, Padding::Same, {1, 10, 13, 16});
+       return b.Finish(b.Op(OpKind::HardSwish, {c}, {1, 10, 13, 16}));
+     }},
+    {"pointwise convolution over 40 channels into 22, relu",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 7, 9, 40});
+       int c = b.Conv(x, 22, 1, 1, Padding::Same, {1, 7, 9, 22});
+       return b.Finish(b.Op(OpKind::Relu, {c}, {1, 7, 9, 22}));
+     }},
+    {"pointwise convolution with a residual addition",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 6, 5, 12});
+       int c = b.Conv(x, 12, 1, 1, Padding::Same, {1, 6, 5, 12});
+       return b.Finish(b.Op(OpKind::Add, {x, c}, {1, 6, 5, 12}));
+     }},
+    {"depthwise 3x3 with relu and a residual addition",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 9, 11, 24});
+       int d = b.Depthwise(x, 3, 1, {1, 9, 11, 24});
+       int r = b.Op(OpKind::Relu, {d}, {1, 9, 11, 24});
+       return b.Finish(b.Op(OpKind::Add, {x, r}, {1, 9, 11, 24}));
+     }},
+    {"depthwise 5x5 stride 2 over 36 channels, hard-swish",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 18, 12, 36});
+       int d = b.Depthwise(x, 5, 2, {1, 9, 6, 36});
+       return b.Finish(b.Op(OpKind::HardSwish, {d}, {1, 9, 6, 36}));
+     }},
+    {"depthwise 3x3 stride 2 on odd sizes",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 9, 7, 8});
+       return b.Finish(b.Depthwise(x, 3, 2, {1, 5, 4, 8}));
+     }},
+    {"squeeze and excite: mean, two vector convolutions, logistic, gating a convolution",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 8, 10, 20});
+       int m = b.Op(OpKind::GlobalAverage, {x}, {1, 1, 1, 20});
+       int h = b.Op(OpKind::Relu, {b.Conv(m, 8, 1, 1, Padding::Valid, {1, 1, 1, 8})}, {1, 1, 1, 8});
+       int g = b.Op(OpKind::Logistic, {b.Conv(h, 20, 1, 1, Padding::Valid, {1, 1, 1, 20})}, {1, 1, 1, 20});
+       int gated = b.Op(OpKind::Mul, {x, g}, {1, 8, 10, 20});
+       return b.Finish(b.Conv(gated, 12, 1, 1, Padding::Same, {1, 8, 10, 12}));
+     }},
+    {"upsampled convolution added to a gated skip, with its mean",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 5, 7, 24});
+       int up = b.Op(OpKind::ResizeBilinear, {x}, {1, 10, 14, 24});
+       int low = b.Conv(up, 16, 1, 1, Padding::Valid, {1, 10, 14, 16});
+       int skip = b.Op(OpKind::Relu, {b.Conv(up, 16, 1, 1, Padding::Valid, {1, 10, 14, 16})}, {1, 10, 14, 16});
+       int sum = b.Op(OpKind::Add, {skip, low}, {1, 10, 14, 16});
+       int g = b.Op(OpKind::Logistic, {b.Op(OpKind::GlobalAverage, {sum}, {1, 1, 1, 16})}, {1, 1, 1, 16});
+       int gated = b.Op(OpKind::Mul, {skip, g}, {1, 10, 14, 16});
+       int mixed = b.Op(OpKind::Add, {gated, low}, {1, 10, 14, 16});
+       return b.Finish(b.Op(OpKind::Relu, {b.Conv(mixed, 8, 1, 1, Padding::Valid, {1, 10, 14, 8})}, {1, 10, 14, 8}));
+     }},
+    {"mean of a large tensor plus an upsampled one (more terms than a fragment may loop over)",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 36, 64, 16});
+       int up = b.Op(OpKind::ResizeBilinear, {x}, {1, 72, 128, 16});
+       int low = b.Conv(up, 16, 1, 1, Padding::Valid, {1, 72, 128, 16});
+       int skip = b.Op(OpKind::Relu, {b.Conv(up, 16, 3, 1, Padding::Same, {1, 72, 128, 16})}, {1, 72, 128, 16});
+       int sum = b.Op(OpKind::Add, {skip, low}, {1, 72, 128, 16});
+       return b.Finish(b.Op(OpKind::GlobalAverage, {sum}, {1, 1, 1, 16}));
+     }},
+    {"transposed convolution 2x2 stride 2 with logistic",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 6, 9, 16});
+       int t = b.Op(OpKind::TransposeConvBias, {x, b.Constant({1, 2, 2, 16}, 0.5f), b.Constant({1, 1, 1, 1})},
+                    {1, 12, 18, 1}, 2, Padding::Same);
+       return b.Finish(b.Op(OpKind::Logistic, {t}, {1, 12, 18, 1}));
+     }},
+    {"transposed convolution into three channels",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 4, 5, 8});
+       return b.Finish(b.Op(OpKind::TransposeConvBias, {x, b.Constant({3, 2, 2, 8}, 0.5f), b.Constant({1, 1, 1, 3})},
+                            {1, 8, 10, 3}, 2, Padding::Same));
+     }},
+    {"standalone addition, broadcast product and activations",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 6, 7, 10});
+       int m = b.Op(OpKind::GlobalAverage, {x}, {1, 1, 1, 10});
+       int r = b.Op(OpKind::Relu, {x}, {1, 6, 7, 10});
+       int h = b.Op(OpKind::HardSwish, {x}, {1, 6, 7, 10});
+       int s = b.Op(OpKind::Add, {r, h}, {1, 6, 7, 10});
+       int p = b.Op(OpKind::Mul, {m, s}, {1, 6, 7, 10});
+       int q = b.Op(OpKind::Add, {p, x}, {1, 6, 7, 10});
+       return b.Finish(b.Op(OpKind::Logistic, {q}, {1, 6, 7, 10}));
+     }},
+    {"an upsampled tensor as the output",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 3, 5, 6});
+       return b.Finish(b.Op(OpKind::ResizeBilinear, {x}, {1, 6, 10, 6}));
+     }},
+};
+
+class NetworkOperatorsGLTest : public GLTest {};
+
+TEST_F(NetworkOperatorsGLTest, EveryOperatorKindMatchesTheReference) {
+  unsigned seed = 1;
+  for (const OperatorCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GraphBuilder builder(seed++);
+    Graph graph = c.build(builder);
+    Tensor input = reference::ZeroTensor(graph.tensors[graph.input].shape);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    for (float& v : input.values) v = value(random);
+    const Tensor expected = reference::RunGraph(graph, input)[size_t(graph.output)];
+
+    network::GraphRunner runner;
+    std::string error;
+    ASSERT_TRUE(runner.Create(graph, &error)) << error;
+    ASSERT_TRUE(runner.RunOnInput(input.values));
+    std::vector<float> actual;
+    ASSERT_TRUE(runner.ReadOutput(&actual));
+    ASSERT_EQ(actual.size(), expected.values.size());
+    double worst = 0.0;
+    for (size_t i = 0; i < actual.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(actual[i])) << "at " << i;
+      // float32 sums in another order: a few units in the last place of values near 1.
+      double bound = 1e-4 * std::max(1.0, double(std::fabs(expected.values[i])));
+      ASSERT_NEAR(actual[i], expected.values[i], bound) << "at " << i;
+      worst = std::max(worst, double(std::fabs(actual[i] - expected.values[i])));
+    }
+    std::printf("  %-80s max error %.2e\n", c.name, worst);
+    runner.Reset();
+    EXPECT_NO_GL_ERROR(c.name);
+  }
+}
+
+TEST_F(NetworkOperatorsGLTest, EveryProgramVariantBuildsHereAndInTheReferenceFrontEnd) {
+  using network::StepKind;
+  // The variants the draws use (see SplitLayers).
+  const network::ProgramKey keys[] = {{StepKind::Stretch, 1},     {StepKind::Conv, 4},        {StepKind::Conv, 8},
+                                      {StepKind::Depthwise, 4},   {StepKind::Depthwise, 8},   {StepKind::Mean, 8},
+                                      {StepKind::Elementwise, 4}, {StepKind::Elementwise, 8}, {StepKind::DepthToSpace, 1},
+                                      {StepKind::DepthToSpace, 4}, {StepKind::DepthToSpace, 8}};
+  for (const network::ProgramKey& key : keys) {
+    SCOPED_TRACE("kind " + std::to_string(int(key.kind)) + ", " + std::to_string(key.outputs) + " outputs");
+    std::string log;
+    EXPECT_TRUE(ValidateFragmentWithGlslang(network::NetworkFragmentText(key), &log)) << log;
+    network::NetworkProgram program;
+    EXPECT_TRUE(program.Build(key));
+    program.Release();
+  }
+  EXPECT_NO_GL_ERROR("building every variant");
+}
+
+}  // namespace
+}  // namespace vyr::test
