@@ -83,10 +83,11 @@ TEST_P(PersonKeyQualityHostGLTest, MatteCoversTheDrawnOutline) {
 
 INSTANTIATE_TEST_SUITE_P(Photos, PersonKeyQualityHostGLTest,
                          // The astronaut's helmet, held in front of her, is keyed with her but
-                         // lies outside her outline.
-                         ::testing::Values(QualityCase{"astronaut", 0, 0.68f}, QualityCase{"camera", 0, 0.8f},
-                                           QualityCase{"messi5", 0, 0.75f}, QualityCase{"astronaut", 1, 0.65f},
-                                           QualityCase{"camera", 1, 0.82f}, QualityCase{"messi5", 1, 0.74f}));
+                         // lies outside her outline; the larger model keys the grass and the
+                         // ball between the footballer's legs.
+                         ::testing::Values(QualityCase{"astronaut", 0, 0.7f}, QualityCase{"camera", 0, 0.88f},
+                                           QualityCase{"messi5", 0, 0.6f}, QualityCase{"astronaut", 1, 0.7f},
+                                           QualityCase{"camera", 1, 0.84f}, QualityCase{"messi5", 1, 0.78f}));
 
 TEST_F(PersonKeyPhotosHostGLTest, LightBodyOfTheChainCoversThePersonNotTheBackground) {
   const PhotoFrame frame = Show("astronaut");
