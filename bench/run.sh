@@ -3,10 +3,11 @@
 # milliseconds of each of the plugin's eight stages (its pass timer) at 1920x1080 and
 # 3840x2160 with the default parameters; then, at both sizes, the frame with debris
 # ("Material" "Sparks", "Debris" 1) against the same frame without it (the default
-# "Material" is "None"); last, the person network alone for each model against a copy
-# pass, with the picture at 1920x1080 and 3840x2160, and its first build with Mesa's shader
-# cache off. Extra arguments go to every bench run of the first part (for example
-# --set Glow=1.2 adds a run with that parameter set; --frames 60).
+# "Material" is "None"); then "Vyr Person Key" with each model against the copy pass at
+# both sizes; last, the person network alone for each model against a copy pass, with the
+# picture at 1920x1080 and 3840x2160, and its first build with Mesa's shader cache off.
+# Extra arguments go to every bench run of the first part (for example --set Glow=1.2 adds
+# a run with that parameter set; --frames 60).
 # BUILD_DIR picks the build folder (build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ build="${BUILD_DIR:-build}"
 if [[ ! -x "$build/host/vyr-host" ]]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j"$(nproc)" --target vyr-host VyrLumiveil vyr_person_network_bench > /dev/null
+cmake --build "$build" -j"$(nproc)" --target vyr-host VyrLumiveil VyrPersonKey vyr_person_network_bench > /dev/null
 for size in 1920x1080 3840x2160; do
   "$build/host/vyr-host" bench --stages --size "$size" --frames 30 --warmup 30 "$@"
   echo
@@ -26,6 +27,12 @@ for size in 1920x1080 3840x2160; do
       /^default parameters/ { plain = $3 }
       /^Material=Sparks/ { debris = $(NF - 2) }
       END { if (plain > 0) printf "debris at %s: %.2f ms against %.2f ms without, %.2fx\n", size, debris, plain, debris / plain }'
+  echo
+done
+key="$build/plugin/VyrPersonKey.so"
+for size in 1920x1080 3840x2160; do
+  # The default parameters run the "Full Body" model; the --set run adds "Fast".
+  "$build/host/vyr-host" bench --plugin "$key" --size "$size" --frames 20 --warmup 5 --set Model=Fast
   echo
 done
 MESA_SHADER_CACHE_DISABLE=true "$build/tests/vyr_person_network_bench" 10

@@ -1,7 +1,7 @@
 # Layers point down only: a source may include its own layer and the ones before it in
 # this list; the host sits beside the framework and uses only the platform and the kit.
 # Run with cmake -DROOT=<source dir> -P CheckLayers.cmake.
-set(order platform kit framework network looks plugin)
+set(order platform kit framework network looks personkey plugin)
 set(allowed_host platform kit host)
 set(failures "")
 foreach(layer IN LISTS order ITEMS host)

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Renders the contact sheets the VJ guide shows (docs/pictures/): frames over time, every
-# palette and every debris material, from the built-in performer. They are stored as 8-bit
+# palette and every debris material, from the built-in performer; then "Vyr Person Key" on
+# the public-domain astronaut and CC0 cameraman photographs (python3-skimage): its views, the
+# edge refinement, and the light body drawn from its key. They are stored as 8-bit
 # palette PNGs so the repository stays small. Run again after a change to the look.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target vyr-host VyrLumiveil
+cmake --build build -j"$(nproc)" --target vyr-host VyrLumiveil VyrPersonKey
 
 host=build/host/vyr-host
 out=docs/pictures
@@ -20,7 +22,21 @@ cell=(--quiet --rate 24 --cell-size 288x162)
 # Debris at a generous amount, late enough for pieces to have broken off.
 "$host" sheet "${cell[@]}" --sweep Material --at-frame 40 --columns 4 --set Debris=0.9 --out "$work/materials.png"
 
-for sheet in over-time palettes materials; do
+key=build/plugin/VyrPersonKey.so
+photos=/usr/lib/python3/dist-packages/skimage/data
+mkdir -p "$work/astronaut" "$work/camera" "$work/keyed" "$work/chain"
+cp "$photos/astronaut.png" "$work/astronaut/"
+cp "$photos/camera.png" "$work/camera/"
+photo=(--quiet --plugin "$key" --cell-size 256x256 --at-frame 0)
+"$host" sheet "${photo[@]}" --input "$work/astronaut" --sweep View --out "$work/person-key-views.png"
+"$host" sheet "${photo[@]}" --input "$work/camera" --set View=Matte --sweep Edge_Refinement --values 0,1 \
+  --out "$work/person-key-refinement.png"
+# The chain: the keyed photograph, held for a second, through the light body.
+"$host" render --quiet --plugin "$key" --input "$work/astronaut" --png "$work/keyed"
+for n in $(seq -w 1 29); do cp "$work/keyed/frame_00000.png" "$work/keyed/frame_000$n.png"; done
+"$host" sheet --quiet --input "$work/keyed" --cell-size 256x256 --cells 2 --every 14 --out "$work/person-key-chain.png"
+
+for sheet in over-time palettes materials person-key-views person-key-refinement person-key-chain; do
   ffmpeg -loglevel error -y -i "$work/$sheet.png" \
     -vf "split[a][b];[a]palettegen=max_colors=128:stats_mode=full[p];[b][p]paletteuse=dither=none" \
     "$out/$sheet.png"

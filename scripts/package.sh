@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows plugin DLL and writes the release package
-# dist/VyrLumiveil-<version>-win64.zip: the DLL, the VJ guide as README.md and the licence.
-# The DLL is checked (exports and imports) by the Windows build before it is packed.
+# dist/VyrLumiveil-<version>-win64.zip: both DLLs, the VJ guide as README.md, our licence and
+# the person models' licence. The DLLs are checked (exports and imports) by the Windows build
+# before they are packed.
 # Usage: package.sh [BUILD_DIR]   (default: build-win in the repository)
 set -euo pipefail
 
@@ -18,14 +19,18 @@ version=$(awk '$1 == "#define" && $2 == "VYR_VERSION_MAJOR" { major = $3 }
 zip_file=$repo/dist/VyrLumiveil-$version-win64.zip
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
-cp "$build_dir/cmake/plugin/VyrLumiveil.dll" "$staging/"
-# The build keeps debug information for crash reports; VJs get the lean DLL.
-x86_64-w64-mingw32-strip --strip-debug "$staging/VyrLumiveil.dll"
+for dll in VyrLumiveil.dll VyrPersonKey.dll; do
+  cp "$build_dir/cmake/plugin/$dll" "$staging/"
+  # The build keeps debug information for crash reports; VJs get the lean DLL.
+  x86_64-w64-mingw32-strip --strip-debug "$staging/$dll"
+done
 cp "$repo/docs/VJ-GUIDE.md" "$staging/README.md"
 cp "$repo/LICENSE.txt" "$staging/"
+# The person models inside VyrPersonKey.dll come under their own licence.
+cp "$repo/network/models/LICENSE-Apache-2.0.txt" "$staging/LICENSE-person-models.txt"
 
 mkdir -p "$repo/dist"
 rm -f "$zip_file"
-# Flat archive, no extra attributes: the three files and nothing else.
-(cd "$staging" && zip -q -X "$zip_file" VyrLumiveil.dll README.md LICENSE.txt)
+# Flat archive, no extra attributes: these files and nothing else.
+(cd "$staging" && zip -q -X "$zip_file" VyrLumiveil.dll VyrPersonKey.dll README.md LICENSE.txt LICENSE-person-models.txt)
 echo "package: $zip_file"

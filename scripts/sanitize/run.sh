@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The plugin, the reference host and the Linux tests built with AddressSanitizer (leak
 # detection on) and UndefinedBehaviorSanitizer in build-sanitize/, then every test, the
-# entry-point fuzzer and a 2,000-frame soak of four instances at small sizes.
+# entry-point fuzzer and a 2,000-frame soak of four instances at small sizes, then a shorter
+# one of the person key (each of its frames runs the network).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 here="$(pwd)/scripts/sanitize"
@@ -14,3 +15,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-sanitize && ctest --output-on-failure -E _exports)
 MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410 \
   build-sanitize/host/vyr-host soak --frames 2000 --seed 7 --instances 4 --max-side 64 --quiet
+MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410 \
+  build-sanitize/host/vyr-host soak --plugin build-sanitize/plugin/VyrPersonKey.so \
+  --frames 200 --seed 7 --instances 3 --max-side 64 --quiet

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the 64-bit Windows plugin VyrLumiveil.dll (and the Windows host test program)
-# with mingw-w64, then checks what the DLL exports and imports.
+# Cross-builds the 64-bit Windows plugins VyrLumiveil.dll and VyrPersonKey.dll (and the
+# Windows host test program) with mingw-w64, then checks what each DLL exports and imports.
 # Usage: build.sh [BUILD_DIR]   (default: build-win in the repository)
-# Result: BUILD_DIR/cmake/plugin/VyrLumiveil.dll
+# Result: BUILD_DIR/cmake/plugin/VyrLumiveil.dll and VyrPersonKey.dll
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -21,6 +21,6 @@ cmake -S "$repo" -B "$cmake_dir" \
 cmake --build "$cmake_dir" -j"$(nproc)"
 echo "Windows build: $(($(date +%s) - start)) s"
 
-dll=$cmake_dir/plugin/VyrLumiveil.dll
-
-"$repo/scripts/windows/check-dll.sh" "$dll"
+for plugin in VyrLumiveil VyrPersonKey; do
+  "$repo/scripts/windows/check-dll.sh" "$cmake_dir/plugin/$plugin.dll"
+done

@@ -95,6 +95,9 @@ inline std::array<float, 2> MainResolution() {
 
 class PipelineHostGLTest : public GLTest {
  protected:
+  // The binary under test; the light body unless a fixture says otherwise.
+  virtual const char* PluginPath() const { return VYRLUMIVEIL_PATH; }
+
   void SetUp() override {
     GLTest::SetUp();
     // Frames follow the host time, so runs can be compared frame by frame.

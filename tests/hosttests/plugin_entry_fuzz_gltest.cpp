@@ -234,6 +234,8 @@ class PluginEntryFuzzGLTest : public GLTest {
 
 TEST_F(PluginEntryFuzzGLTest, LumiveilAnswersRandomCallsSafely) { Fuzz(VYRLUMIVEIL_PATH); }
 
+TEST_F(PluginEntryFuzzGLTest, PersonKeyAnswersRandomCallsSafely) { Fuzz(VYRPERSONKEY_PATH); }
+
 TEST_F(PluginEntryFuzzGLTest, KitTestEffectAnswersRandomCallsSafely) { Fuzz(VYRTESTEFFECT_PATH); }
 
 }  // namespace

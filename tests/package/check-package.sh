@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks a release package as a VJ receives it: unpacked, it holds exactly the DLL, the
-# README and the licence; the DLL passes the export and import check; it is named after the
-# version the plugin reports to a host.
+# Checks a release package as a VJ receives it: unpacked, it holds exactly the two DLLs, the
+# README and the two licences; each DLL passes the export and import check; it is named
+# after the version the plugin reports to a host.
 # Usage: check-package.sh VYR_HOST   (the Linux reference host, built with the plugin)
 set -euo pipefail
 
@@ -22,11 +22,15 @@ status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
 contents=$(cd "$unpacked" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
-[[ $contents == "LICENSE.txt README.md VyrLumiveil.dll " ]] ||
-  fail "the package must hold exactly VyrLumiveil.dll, README.md and LICENSE.txt, not: $contents"
+[[ $contents == "LICENSE-person-models.txt LICENSE.txt README.md VyrLumiveil.dll VyrPersonKey.dll " ]] ||
+  fail "the package must hold exactly the two DLLs, README.md, LICENSE.txt and LICENSE-person-models.txt, not: $contents"
 cmp -s "$unpacked/README.md" "$repo/docs/VJ-GUIDE.md" || fail "README.md is not docs/VJ-GUIDE.md"
 cmp -s "$unpacked/LICENSE.txt" "$repo/LICENSE.txt" || fail "LICENSE.txt differs from the repository's"
-[[ -f $unpacked/VyrLumiveil.dll ]] && { "$repo/scripts/windows/check-dll.sh" "$unpacked/VyrLumiveil.dll" || status=1; }
+cmp -s "$unpacked/LICENSE-person-models.txt" "$repo/network/models/LICENSE-Apache-2.0.txt" ||
+  fail "LICENSE-person-models.txt is not the models' licence"
+for dll in VyrLumiveil.dll VyrPersonKey.dll; do
+  [[ -f $unpacked/$dll ]] && { "$repo/scripts/windows/check-dll.sh" "$unpacked/$dll" || status=1; }
+done
 
 ((status == 0)) && echo "package: ok ($contents)"
 exit $status

@@ -1,0 +1,23 @@
+uniform sampler2D steadyStats;
+uniform sampler2D guideCoefficients;
+uniform vec2 frameFromInput;
+uniform float refined;
+
+void main() {
+  vec4 picture = texture(inputTexture, i_uv);
+  vec2 frameUV = i_uv * frameFromInput;
+  float coarse = texture(steadyStats, frameUV).y;
+  float probability = coarse;
+  // Unrefined frames leave the coefficients stale: they must not be read at all.
+  if (refined > 0.5) {
+    probability = mix(coarse, GuidedProbability(guideCoefficients, frameUV, picture.rgb), Edge_Refinement);
+  }
+  float matte = HardenMatte(probability, Threshold, Hardness);
+  if (View > 1.5) {
+    fragColor = vec4(vec3(coarse), 1.0);
+  } else if (View > 0.5) {
+    fragColor = vec4(vec3(matte * picture.a), 1.0);
+  } else {
+    fragColor = picture * matte;
+  }
+}

@@ -1,0 +1,15 @@
+// Shared by the matte passes and the key's main program: both must see the same guide.
+float GuideLuma(vec3 rgb) { return dot(rgb, vec3(0.299, 0.587, 0.114)); }
+
+// The fast guided filter's last step: the averaged coefficients (a, b) of the low-resolution
+// grid, bilinearly enlarged, applied to the full-resolution guide.
+float GuidedProbability(sampler2D coefficients, vec2 frameUV, vec3 rgb) {
+  vec2 ab = texture(coefficients, frameUV).xy;
+  return clamp(ab.x * GuideLuma(rgb) + ab.y, 0.0, 1.0);
+}
+
+// hardness 0 keeps the probability's own soft ramp; 1 makes a near-binary edge at threshold.
+float HardenMatte(float probability, float threshold, float hardness) {
+  float halfWidth = mix(0.5, 0.01, clamp(hardness, 0.0, 1.0));
+  return smoothstep(threshold - halfWidth, threshold + halfWidth, probability);
+}

@@ -1,0 +1,29 @@
+#include "personkey/matte_stats_pass.h"
+
+#include <string>
+
+#include "framework/gpu/full_screen_pass.h"
+#include "glsl/kMatteCommon.h"
+#include "glsl/kMatteStatsFS.h"
+
+namespace vyr::personkey {
+
+bool MatteStatsPass::Init() {
+  const std::string source = std::string("#version 410 core\n") + glsl::kMatteCommon + glsl::kMatteStatsFS;
+  return CompileWith(source.c_str());
+}
+
+void MatteStatsPass::Run(const ffglex::FFGLScreenQuad& quad, const Inputs& inputs, const gpu::RenderTarget& target) {
+  gpu::FullScreenPass pass(target, shader_);
+  pass.BindInput(0, "inputTexture", inputs.picture);
+  pass.BindInput(1, "networkMatte", inputs.networkMatte);
+  pass.BindInput(2, "previousStats", inputs.hasHistory ? inputs.previousStats : 0);
+  shader_.Set("maxUV", inputs.maxUV[0], inputs.maxUV[1]);
+  shader_.Set("inputHalfTexel", inputs.halfTexel[0], inputs.halfTexel[1]);
+  shader_.Set("statsTexel", 1.0f / float(target.Width()), 1.0f / float(target.Height()));
+  shader_.Set("hasHistory", inputs.hasHistory ? 1.0f : 0.0f);
+  shader_.Set("smoothing", inputs.smoothing);
+  pass.Draw(quad);
+}
+
+}  // namespace vyr::personkey

@@ -1,0 +1,130 @@
+#include "personkey/person_key.h"
+
+#include <string>
+
+#include "framework/gpu/frame_state_guard.h"
+#include "framework/gpu/texture_units.h"
+#include "glsl/kKeyMain.h"
+#include "glsl/kMatteCommon.h"
+#include "network/model/model_reader.h"
+#include "network/models/embedded_models.h"
+
+namespace {
+
+using vyr::personkey::kParameterCount;
+using vyr::personkey::ParameterRow;
+
+constexpr unsigned kInputUnit = 0;
+constexpr unsigned kSteadyStatsUnit = 1;
+constexpr unsigned kCoefficientsUnit = 2;
+
+vyr::network::PersonModel NetworkModel(int choice) {
+  return choice == int(vyr::personkey::ModelChoice::Fast) ? vyr::network::PersonModel::Fast
+                                                          : vyr::network::PersonModel::FullBody;
+}
+
+}  // namespace
+
+VYR_PersonKey::VYR_PersonKey() {
+  const auto& rows = vyr::personkey::PersonKeyParameters();
+  for (int i = 0; i < kParameterCount; ++i) {
+    const ParameterRow& row = rows[size_t(i)];
+    if (row.labels.empty()) {
+      params_[size_t(i)] = std::make_shared<ffglqs::ParamRange>(row.name, 0.0f, 1.0f, row.defaultValue);
+    } else {
+      params_[size_t(i)] = std::make_shared<ffglqs::ParamOption>(row.name, row.labels, unsigned(row.defaultValue));
+    }
+    params_[size_t(i)]->SetDisplayName(row.displayName);
+    AddParam(params_[size_t(i)]);
+  }
+  SetFragmentShader(std::string(vyr::glsl::kMatteCommon) + vyr::glsl::kKeyMain);
+}
+
+FFResult VYR_PersonKey::Init() {
+  // The first network is built here, not in the first frame: compiling takes a while.
+  return matte_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
+}
+
+void VYR_PersonKey::Clean() {
+  for (vyr::network::PersonNetwork& network : networks_) network.Reset();
+  matte_.Clean();
+  probability_ = 0;
+  keyedModel_ = -1;
+  schedule_.Restart();
+}
+
+vyr::network::PersonNetwork* VYR_PersonKey::SelectedNetwork() {
+  const int choice = int(params_[vyr::personkey::kModel]->GetValue());
+  vyr::network::PersonNetwork& network = networks_[size_t(choice)];
+  if (network.Exists()) return &network;
+  const vyr::network::ModelBytes bytes = vyr::network::EmbeddedModel(NetworkModel(choice));
+  vyr::network::Graph graph;
+  std::string error;
+  if (!vyr::network::ReadModel(bytes.data, bytes.size, graph, error) || !network.Create(graph)) return nullptr;
+  return &network;
+}
+
+FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {
+  const FFGLTextureStruct* input = ffglqs::FirstInput(frame);
+  float maxU = 0.0f, maxV = 0.0f;
+  if (!input || !ffglqs::GetMaxUV(*input, &maxU, &maxV) || maxU <= 0.0f || maxV <= 0.0f) return FF_FAIL;
+  vyr::gpu::FrameStateGuard hostState(GetShader().GetGLID(), vyr::gpu::UnitsBelow(3));
+  return Key(*input, maxU, maxV, hostState);
+}
+
+FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float maxV,
+                           vyr::gpu::FrameStateGuard& hostState) {
+  using namespace vyr::personkey;
+  vyr::network::PersonNetwork* network = SelectedNetwork();
+  if (!network) return FF_FAIL;
+  const int model = int(params_[kModel]->GetValue());
+  if (model != keyedModel_) {
+    // The other model's grid has another size: its answer starts a new history.
+    schedule_.Restart();
+    matte_.ResetHistory();
+    keyedModel_ = model;
+  }
+  if (schedule_.RunsThisFrame(int(params_[kNetworkRate]->GetValue()) + 1)) {
+    probability_ = network->Run(input.Handle, maxU, maxV);
+  }
+  if (probability_ == 0) {
+    schedule_.Restart();
+    return FF_FAIL;
+  }
+
+  const float refinement = params_[kEdgeRefinement]->GetValue();
+  PersonMatte::Frame matteFrame;
+  matteFrame.stats.picture = input.Handle;
+  matteFrame.stats.maxUV[0] = maxU;
+  matteFrame.stats.maxUV[1] = maxV;
+  matteFrame.stats.halfTexel[0] = 0.5f / float(input.HardwareWidth);
+  matteFrame.stats.halfTexel[1] = 0.5f / float(input.HardwareHeight);
+  matteFrame.stats.networkMatte = probability_;
+  matteFrame.stats.smoothing = params_[kSmoothing]->GetValue();
+  matteFrame.gridWidth = network->InputWidth();
+  matteFrame.gridHeight = network->InputHeight();
+  matteFrame.refine = refinement > 0.0f;
+  if (!matte_.Update(GetScreenQuad(), matteFrame)) return FF_FAIL;
+
+  // Back on the host's framebuffer and viewport, with the main program current.
+  hostState.RestoreScissor();
+  ffglex::FFGLShader& shader = GetShader();
+  shader.Set("inputTexture", int(kInputUnit));
+  shader.Set("steadyStats", int(kSteadyStatsUnit));
+  shader.Set("guideCoefficients", int(kCoefficientsUnit));
+  shader.Set("maxUV", maxU, maxV);
+  shader.Set("frameFromInput", 1.0f / maxU, 1.0f / maxV);
+  shader.Set("refined", matteFrame.refine ? 1.0f : 0.0f);
+  const GLuint textures[] = {input.Handle, matte_.SteadyStats(), matte_.GuideCoefficients()};
+  for (unsigned unit = 0; unit < 3; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, textures[unit]);
+  }
+  GetScreenQuad().Draw();
+  // The state contract: no texture bound, unit 0 selected.
+  for (unsigned unit = 3; unit-- > 0;) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  return FF_SUCCESS;
+}

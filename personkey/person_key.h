@@ -1,0 +1,40 @@
+#pragma once
+// The person key: the input with a person matte as alpha, premultiplied. Each frame the
+// segmentation network runs (or its last answer is carried), the matte is steadied and
+// refined on the network's grid, and the main program enlarges it along the picture's
+// edges, shapes it and multiplies the input by it.
+#include <array>
+#include <memory>
+
+#include "framework/gpu/frame_state_guard.h"
+#include "kit/ffglqs/FFGLEffect.h"
+#include "kit/ffglqs/FFGLParams.h"
+#include "network/gpu/person_network.h"
+#include "personkey/network_schedule.h"
+#include "personkey/person_key_parameters.h"
+#include "personkey/person_matte.h"
+
+class VYR_PersonKey : public ffglqs::Effect {
+ public:
+  VYR_PersonKey();
+  ~VYR_PersonKey() override = default;
+
+ protected:
+  // Builds the matte passes and the selected model's network.
+  FFResult Init() override;
+  FFResult Render(const ProcessOpenGLStruct& frame) override;
+  void Clean() override;
+
+ private:
+  // The network of the selected model, made on first use; null when it cannot be.
+  vyr::network::PersonNetwork* SelectedNetwork();
+  // The matte passes and the main program, with the guard of the frame in place.
+  FFResult Key(const FFGLTextureStruct& input, float maxU, float maxV, vyr::gpu::FrameStateGuard& hostState);
+
+  std::array<std::shared_ptr<ffglqs::Param>, vyr::personkey::kParameterCount> params_;
+  std::array<vyr::network::PersonNetwork, 2> networks_;
+  vyr::personkey::PersonMatte matte_;
+  vyr::personkey::NetworkSchedule schedule_;
+  GLuint probability_ = 0;  // the last answer, owned by the network that gave it
+  int keyedModel_ = -1;     // the model probability_ came from
+};

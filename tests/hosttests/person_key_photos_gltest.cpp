@@ -1,0 +1,151 @@
+// The built VyrPersonKey binary on photographs of people: how well its matte covers each
+// person's hand-drawn outline, with and without the edge refinement, and what "Vyr Lumiveil"
+// makes of its output: light where the person stands, not over the background.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/core/output_check.h"
+#include "tests/hosttests/pipeline_host_fixture.h"
+#include "tests/support/person_photos.h"
+
+namespace vyr::test {
+namespace {
+
+struct PhotoFrame {
+  Photo photo;
+  std::vector<uint8_t> outline;  // 1 inside the person, top row first
+};
+
+std::string PhotoPath(const std::string& name) {
+  return name == "messi5" ? std::string(VYR_OPENCV_SAMPLES_DIR) + "/messi5.jpg"
+                          : std::string(VYR_SKIMAGE_DATA_DIR) + "/" + name + ".png";
+}
+
+class PersonKeyPhotosHostGLTest : public PipelineHostGLTest {
+ protected:
+  const char* PluginPath() const override { return VYRPERSONKEY_PATH; }
+
+  PhotoFrame Show(const std::string& name) {
+    PhotoFrame frame;
+    std::string error;
+    EXPECT_TRUE(LoadPhoto(PhotoPath(name), frame.photo, error)) << error;
+    std::map<std::string, std::vector<Polygon>> outlines;
+    EXPECT_TRUE(ReadPersonPolygons(VYR_PERSON_POLYGONS, outlines, error)) << error;
+    EXPECT_EQ(outlines.count(name), 1u) << name;
+    MakeFrame(frame.photo.width, frame.photo.height);
+    frame_.UploadInput(frame.photo.rgba);
+    frame.outline = RasterisePolygons(outlines[name], frame.photo.width, frame.photo.height);
+    return frame;
+  }
+
+  // The matte view of one frame: its grey level is the matte.
+  std::vector<float> Matte(FFInstanceID instance) {
+    EXPECT_TRUE(Process(instance, FrameTime(0)));
+    const Picture out = Output();
+    std::vector<float> matte(size_t(out.width) * size_t(out.height));
+    for (size_t i = 0; i < matte.size(); ++i) matte[i] = out.rgba[i * 4];
+    return matte;
+  }
+};
+
+struct QualityCase {
+  const char* photo;
+  float model;
+  float floor;  // measured on llvmpipe, less a margin for other drivers
+};
+
+class PersonKeyQualityHostGLTest : public PersonKeyPhotosHostGLTest,
+                                   public ::testing::WithParamInterface<QualityCase> {};
+
+TEST_P(PersonKeyQualityHostGLTest, MatteCoversTheDrawnOutline) {
+  const QualityCase c = GetParam();
+  const PhotoFrame frame = Show(c.photo);
+  float iou[2] = {};
+  for (int refined = 0; refined < 2; ++refined) {
+    FFInstanceID instance = Instantiate();
+    Set(instance, "Model", c.model);
+    Set(instance, "View", 1.0f);
+    Set(instance, "Edge_Refinement", float(refined));
+    iou[refined] = float(IntersectionOverUnion(Matte(instance), 0.5f, frame.outline));
+    Deinstantiate(instance);
+  }
+  std::printf("[ figures  ] %s, model %g: intersection over union %.3f unrefined, %.3f refined\n", c.photo, c.model,
+              iou[0], iou[1]);
+  EXPECT_GE(iou[0], c.floor);
+  EXPECT_GE(iou[1], c.floor);
+  // The refinement moves edges by a few pixels; it must not lose the person.
+  EXPECT_GE(iou[1], iou[0] - 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, PersonKeyQualityHostGLTest,
+                         // The astronaut's helmet, held in front of her, is keyed with her but
+                         // lies outside her outline; the larger model keys the grass and the
+                         // ball between the footballer's legs.
+                         ::testing::Values(QualityCase{"astronaut", 0, 0.7f}, QualityCase{"camera", 0, 0.88f},
+                                           QualityCase{"messi5", 0, 0.6f}, QualityCase{"astronaut", 1, 0.7f},
+                                           QualityCase{"camera", 1, 0.84f}, QualityCase{"messi5", 1, 0.78f}));
+
+TEST_F(PersonKeyPhotosHostGLTest, LightBodyOfTheChainCoversThePersonNotTheBackground) {
+  const PhotoFrame frame = Show("astronaut");
+  FFInstanceID key = Instantiate();
+  const int width = frame.photo.width, height = frame.photo.height;
+
+  host::PluginDriver lumiveil;
+  std::string error;
+  ASSERT_TRUE(lumiveil.Load(VYRLUMIVEIL_PATH, &error)) << error;
+  ASSERT_TRUE(lumiveil.Initialise());
+  std::vector<host::ParameterInfo> table;
+  ASSERT_TRUE(lumiveil.GetParameterTable(&table, &error)) << error;
+  FFInstanceID body = nullptr;
+  BindHostOutput();
+  Checked("instantiate the light body", [&] { body = lumiveil.Instantiate(HostViewport()); });
+  ASSERT_NE(body, nullptr);
+  // No sky or stars: whatever lights up comes from the keyed person.
+  for (const host::ParameterInfo& p : table) {
+    if (p.name == "Bg" || p.name == "Stars") ASSERT_TRUE(lumiveil.SetParameter(body, p.index, 0.0f));
+  }
+
+  Picture out;
+  for (int number = 0; number < 12; ++number) {
+    frame_.UploadInput(frame.photo.rgba);
+    ASSERT_TRUE(Process(key, FrameTime(number)));
+    const Picture keyed = Output();
+    frame_.UploadInput(host::ToRGBA8(keyed.rgba));
+    ASSERT_TRUE(lumiveil.SetTime(body, FrameTime(number)));
+    FFGLTextureStruct input = frame_.InputTexture();
+    frame_.ClearOutput();
+    BindHostOutput();
+    bool drawn = false;
+    Checked("light body", [&] { drawn = lumiveil.ProcessFrame(body, {&input}, frame_.OutputFramebuffer()); });
+    ASSERT_TRUE(drawn);
+    out = Output();
+  }
+  double inside = 0, outside = 0, insideArea = 0, outsideArea = 0, lit = 0;
+  for (int i = 0; i < width * height; ++i) {
+    const float* p = &out.rgba[size_t(i) * 4];
+    const double energy = p[0] + p[1] + p[2];
+    if (frame.outline[size_t(i)]) {
+      inside += energy;
+      insideArea += 1;
+      lit += energy > 0.05 ? 1 : 0;
+    } else {
+      outside += energy;
+      outsideArea += 1;
+    }
+  }
+  const double insideDensity = inside / insideArea, outsideDensity = outside / outsideArea;
+  std::printf("[ figures  ] light body: energy per pixel %.3f inside the person, %.3f outside; %.0f%% of the person lit\n",
+              insideDensity, outsideDensity, 100.0 * lit / insideArea);
+  EXPECT_GT(insideDensity, 4.0 * outsideDensity);
+  EXPECT_GT(lit / insideArea, 0.6);
+  BindHostOutput();
+  Checked("de-instantiate the light body", [&] { EXPECT_TRUE(lumiveil.Deinstantiate(body)); });
+  EXPECT_TRUE(lumiveil.Deinitialise());
+}
+
+}  // namespace
+}  // namespace vyr::test

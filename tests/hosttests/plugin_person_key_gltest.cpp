@@ -1,0 +1,158 @@
+// The built VyrPersonKey binary driven through plugMain as a host drives it, with the state
+// contract checked around every call: its parameters, frames of any size, two instances
+// and re-instantiation, the input's alpha, the views and how often the network runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/core/performer.h"
+#include "tests/hosttests/pipeline_host_fixture.h"
+
+namespace vyr::test {
+namespace {
+
+struct ParameterExpectation {
+  const char* name;
+  const char* displayName;
+  float defaultValue;
+};
+
+const ParameterExpectation kPersonKeyParams[] = {
+    {"Model", "Model", 0},
+    {"Network_Rate", "Network Runs", 0},
+    {"Hardness", "Matte Hardness", 0.5f},
+    {"Threshold", "Matte Threshold", 0.5f},
+    {"Edge_Refinement", "Edge Refinement", 1.0f},
+    {"Smoothing", "Temporal Smoothing", 0.6f},
+    {"View", "View", 0},
+};
+
+class PersonKeyHostGLTest : public PipelineHostGLTest {
+ protected:
+  const char* PluginPath() const override { return VYRPERSONKEY_PATH; }
+
+  // The performer, with its alpha replaced by `alpha` (premultiplied) where given.
+  void ShowPicture(double seconds, float alpha = 1.0f) {
+    std::vector<uint8_t> rgba;
+    host::RenderPerformer(seconds, frame_.size().inputWidth, frame_.size().inputHeight, &rgba);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+      for (size_t c = 0; c < 3; ++c) rgba[i + c] = uint8_t(std::lround(float(rgba[i + c]) * alpha));
+      rgba[i + 3] = uint8_t(std::lround(255.0f * alpha));
+    }
+    frame_.UploadInput(rgba);
+  }
+
+  Picture Frame(FFInstanceID instance, int number, float alpha = 1.0f) {
+    ShowPicture(FrameTime(number), alpha);
+    EXPECT_TRUE(Process(instance, FrameTime(number)));
+    return Output();
+  }
+};
+
+TEST_F(PersonKeyHostGLTest, ListsItsParametersWithDisplayNamesAndDefaults) {
+  ASSERT_EQ(driver_.ParameterCount(), std::size(kPersonKeyParams));
+  std::vector<host::ParameterInfo> table;
+  std::string error;
+  ASSERT_TRUE(driver_.GetParameterTable(&table, &error)) << error;
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].name, kPersonKeyParams[i].name);
+    EXPECT_EQ(table[i].displayName, kPersonKeyParams[i].displayName);
+    EXPECT_EQ(table[i].defaultValue, kPersonKeyParams[i].defaultValue) << table[i].name;
+  }
+  EXPECT_EQ(driver_.ParameterDisplayText(parameterIndex_.at("Model"), nullptr), "Full Body");
+}
+
+struct SizeCase {
+  int width;
+  int height;
+};
+
+class PersonKeySizesHostGLTest : public PersonKeyHostGLTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PersonKeySizesHostGLTest, KeysFramesOfAnySizeAndAspect) {
+  MakeFrame(GetParam().width, GetParam().height);
+  FFInstanceID instance = Instantiate();
+  ASSERT_NE(instance, nullptr);
+  for (float model : {0.0f, 1.0f}) {
+    Set(instance, "Model", model);
+    for (int number = 0; number < 3; ++number) {
+      const Picture out = Frame(instance, number);  // Output() checks premultiplied, finite
+      for (size_t i = 3; i < out.rgba.size(); i += 4) ASSERT_LE(out.rgba[i], 1.0f + 1e-6f);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PersonKeySizesHostGLTest,
+                         ::testing::Values(SizeCase{64, 36}, SizeCase{4, 4}, SizeCase{1, 1}, SizeCase{64, 2000},
+                                           SizeCase{2000, 8}, SizeCase{333, 187}));
+
+TEST_F(PersonKeyHostGLTest, TwoInstancesKeepTheirOwnMattesAndComeBackAfterReinstantiation) {
+  MakeFrame(96, 64);
+  FFInstanceID first = Instantiate();
+  const Picture alone = Frame(first, 0);
+  FFInstanceID second = Instantiate();
+  Set(second, "Model", 1.0f);
+  Set(second, "View", 1.0f);
+  Frame(second, 0);
+  Deinstantiate(first);
+  FFInstanceID again = Instantiate();
+  Frame(second, 1);
+  const Picture renewed = Frame(again, 0);
+  // A new instance of the same settings on the same picture gives the same frame: nothing
+  // of the other instance or of the one before leaks into it.
+  EXPECT_EQ(renewed.rgba, alone.rgba);
+}
+
+TEST_F(PersonKeyHostGLTest, KeyedInputStaysKeyedAndTheMatteViewIsOpaqueGrey) {
+  MakeFrame(96, 64);
+  FFInstanceID instance = Instantiate();
+  const Picture transparent = Frame(instance, 0, 0.0f);
+  for (float v : transparent.rgba) ASSERT_EQ(v, 0.0f) << "a fully keyed-out input keys everything out";
+  const Picture half = Frame(instance, 1, 0.5f);
+  for (size_t i = 3; i < half.rgba.size(); i += 4) {
+    // The input's alpha caps the matte; 8-bit input rounding.
+    ASSERT_LE(half.rgba[i], 0.5f + 1.0f / 255.0f) << "pixel " << i / 4;
+  }
+  Set(instance, "View", 1.0f);
+  const Picture matte = Frame(instance, 2, 1.0f);
+  for (size_t i = 0; i < matte.rgba.size(); i += 4) {
+    ASSERT_EQ(matte.rgba[i + 3], 1.0f);
+    ASSERT_EQ(matte.rgba[i], matte.rgba[i + 1]);
+    ASSERT_EQ(matte.rgba[i], matte.rgba[i + 2]);
+  }
+}
+
+TEST_F(PersonKeyHostGLTest, NetworkRateCarriesTheMatteBetweenRuns) {
+  MakeFrame(96, 64);
+  FFInstanceID instance = Instantiate();
+  Set(instance, "View", 2.0f);  // the network's own answer
+  Set(instance, "Smoothing", 0.0f);
+  Set(instance, "Network_Rate", 3.0f);  // every 4th frame
+  std::vector<Picture> frames;
+  for (int number = 0; number < 5; ++number) frames.push_back(Frame(instance, number * 20));
+  // The performer moves between these frames, so only a carried answer stays the same.
+  EXPECT_EQ(frames[1].rgba, frames[0].rgba);
+  EXPECT_EQ(frames[3].rgba, frames[0].rgba);
+  EXPECT_NE(frames[4].rgba, frames[0].rgba);
+}
+
+TEST_F(PersonKeyHostGLTest, DrawsOnlyIntoTheHostsViewport) {
+  MakeFrame(96, 64);
+  hostViewport_ = std::array<int, 4>{10, 6, 50, 40};
+  FFInstanceID instance = Instantiate();
+  Set(instance, "View", 1.0f);  // opaque everywhere it draws
+  const Picture out = Frame(instance, 0);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      const int glY = out.height - 1 - y;
+      const bool inside = x >= 10 && x < 60 && glY >= 6 && glY < 46;
+      ASSERT_EQ(out.At(x, y)[3], inside ? 1.0f : 0.0f) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vyr::test
