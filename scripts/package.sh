@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows plugin DLL and writes the release package
-# dist/VyrLumiveil-<version>-win64.zip: the DLL, the VJ guide as README.md and the licence.
+# dist/VyrLumiveil-<version>-win64.zip: the DLL, the VJ guide as README.md with the pictures
+# it shows (beside it as in docs/), and the licence.
 # The DLL is checked (exports and imports) by the Windows build before it is packed.
 # Usage: package.sh [BUILD_DIR]   (default: build-win in the repository)
 set -euo pipefail
@@ -23,9 +24,14 @@ cp "$build_dir/cmake/plugin/VyrLumiveil.dll" "$staging/"
 x86_64-w64-mingw32-strip --strip-debug "$staging/VyrLumiveil.dll"
 cp "$repo/docs/VJ-GUIDE.md" "$staging/README.md"
 cp "$repo/LICENSE.txt" "$staging/"
+mapfile -t pictures < <("$repo/scripts/guide-pictures.sh" "$repo/docs/VJ-GUIDE.md")
+for picture in "${pictures[@]}"; do
+  mkdir -p "$staging/$(dirname "$picture")"
+  cp "$repo/docs/$picture" "$staging/$picture"
+done
 
 mkdir -p "$repo/dist"
 rm -f "$zip_file"
-# Flat archive, no extra attributes: the three files and nothing else.
-(cd "$staging" && zip -q -X "$zip_file" VyrLumiveil.dll README.md LICENSE.txt)
+# No extra attributes: the three files, the guide's pictures and nothing else.
+(cd "$staging" && zip -q -X "$zip_file" VyrLumiveil.dll README.md LICENSE.txt "${pictures[@]}")
 echo "package: $zip_file"
