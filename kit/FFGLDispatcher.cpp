@@ -278,8 +278,7 @@ FFMixed Dispatcher::ParameterQuery(FFUInt32 code, FFMixed input, CFFGLPlugin* pl
       if (!request || !request->stringBuffer.address || request->stringBuffer.maxToWrite == 0) return Fail();
       const ffglqs::Param* param = plugin->GetParam(request->parameterNumber);
       if (!param) return Fail();
-      // Parameters belong to no group: an empty answer.
-      const std::string& text = code == FF_GET_PARAM_DISPLAY_NAME ? param->GetDisplayName() : std::string();
+      const std::string& text = code == FF_GET_PARAM_DISPLAY_NAME ? param->GetDisplayName() : param->GetGroup();
       return CopyToHostBuffer(text, request->stringBuffer);
     }
     case FF_GET_FILE_PARAMETER_EXTENSION:

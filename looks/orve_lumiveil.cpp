@@ -13,16 +13,17 @@ ORVE_Lumiveil::ORVE_Lumiveil() {
 
   AddParam(std::make_shared<ffglqs::ParamOption>(
       "Palette",
-      std::vector<std::string>{"Blue Green", "Magenta Yellow", "Blue Red", "Blue Magenta", "Pink Cyan"}, 0));
-  AddParam(std::make_shared<ffglqs::ParamRange>("Glow", 0.0f, 1.5f, 0.8f));
-  AddParam(std::make_shared<ffglqs::ParamRange>("Trail", 0.0f, 1.5f, 0.12f));
-  AddParam(std::make_shared<ffglqs::ParamRange>("Depth", 0.0f, 1.0f, 0.7f));
-  AddParam(std::make_shared<ffglqs::ParamRange>("Detail", 0.0f, 1.0f, 0.6f));
-  AddParam(std::make_shared<ffglqs::ParamRange>("Stars", 0.0f, 1.0f, 0.5f));
-  AddParam(std::make_shared<ffglqs::ParamRange>("Bg", 0.0f, 1.0f, 1.0f));
-  AddParam(std::make_shared<ffglqs::ParamRange>("Cycle", 0.0f, 1.0f, 0.0f));
-  AddParam(std::make_shared<ffglqs::ParamRange>("Volume_3D", 0.0f, 1.0f, 0.0f));
-  AddParam(std::make_shared<ffglqs::ParamRange>("Mix", 0.0f, 1.0f, 1.0f));
+      std::vector<std::string>{"Blue Green", "Magenta Yellow", "Blue Red", "Blue Magenta", "Pink Cyan"}, 0,
+      "Look"));
+  AddParam(std::make_shared<ffglqs::ParamRange>("Glow", 0.0f, 1.5f, 0.8f, "Look"));
+  AddParam(std::make_shared<ffglqs::ParamRange>("Trail", 0.0f, 1.5f, 0.12f, "Look"));
+  AddParam(std::make_shared<ffglqs::ParamRange>("Depth", 0.0f, 1.0f, 0.7f, "Look"));
+  AddParam(std::make_shared<ffglqs::ParamRange>("Detail", 0.0f, 1.0f, 0.6f, "Look"));
+  AddParam(std::make_shared<ffglqs::ParamRange>("Stars", 0.0f, 1.0f, 0.5f, "Look"));
+  AddParam(std::make_shared<ffglqs::ParamRange>("Bg", 0.0f, 1.0f, 1.0f, "Look"));
+  AddParam(std::make_shared<ffglqs::ParamRange>("Cycle", 0.0f, 1.0f, 0.0f, "Look"));
+  AddParam(std::make_shared<ffglqs::ParamRange>("Volume_3D", 0.0f, 1.0f, 0.0f, "Look"));
+  AddParam(std::make_shared<ffglqs::ParamRange>("Mix", 0.0f, 1.0f, 1.0f, "Look"));
 
   SetVolumeParameter("Volume_3D");
   SetupEffect(vyr::glsl::kLumiveilLook, true, kSparksMaterial, vyr::kMaskFromAlpha);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows plugin DLL and writes the release package
-# dist/VyrLumiveil-<version>-win64.zip: both DLLs, the VJ guide as README.md, our licence and
-# the person models' licence. The DLLs are checked (exports and imports) by the Windows build
-# before they are packed.
+# dist/VyrLumiveil-<version>-win64.zip: both DLLs, the VJ guide as README.md with the
+# pictures it shows (beside it as in docs/), our licence and the person models' licence.
+# The DLLs are checked (exports and imports) by the Windows build before they are packed.
 # Usage: package.sh [BUILD_DIR]   (default: build-win in the repository)
 set -euo pipefail
 
@@ -28,9 +28,15 @@ cp "$repo/docs/VJ-GUIDE.md" "$staging/README.md"
 cp "$repo/LICENSE.txt" "$staging/"
 # The person models inside VyrPersonKey.dll come under their own licence.
 cp "$repo/network/models/LICENSE-Apache-2.0.txt" "$staging/LICENSE-person-models.txt"
+mapfile -t pictures < <("$repo/scripts/guide-pictures.sh" "$repo/docs/VJ-GUIDE.md")
+for picture in "${pictures[@]}"; do
+  mkdir -p "$staging/$(dirname "$picture")"
+  cp "$repo/docs/$picture" "$staging/$picture"
+done
 
 mkdir -p "$repo/dist"
 rm -f "$zip_file"
-# Flat archive, no extra attributes: these files and nothing else.
-(cd "$staging" && zip -q -X "$zip_file" VyrLumiveil.dll VyrPersonKey.dll README.md LICENSE.txt LICENSE-person-models.txt)
+# No extra attributes: these files, the guide's pictures and nothing else.
+(cd "$staging" && zip -q -X "$zip_file" VyrLumiveil.dll VyrPersonKey.dll README.md LICENSE.txt \
+  LICENSE-person-models.txt "${pictures[@]}")
 echo "package: $zip_file"

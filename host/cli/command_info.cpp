@@ -91,12 +91,14 @@ int RunInfo(const std::vector<std::string>& args) {
   std::printf("Log callback %s\n", driver.HasLogCallbackExport() ? "exported" : "not exported");
   std::printf("\nParameters (%zu)\n", session.parameters().size());
 
-  std::vector<std::vector<std::string>> rows = {{"#", "Name", "Display name", "Type", "Default", "Range", "Options"}};
+  std::vector<std::vector<std::string>> rows = {
+      {"#", "Group", "Name", "Display name", "Type", "Default", "Range", "Options"}};
   for (const ParameterInfo& p : session.parameters()) {
     std::string optionText;
     for (const OptionElement& e : p.elements)
       optionText += (optionText.empty() ? "" : ", ") + e.name + " (" + Number(e.value) + ")";
-    rows.push_back({std::to_string(p.index), p.name, p.displayName.empty() ? "-" : p.displayName, TypeName(p.type),
+    rows.push_back({std::to_string(p.index), p.group.empty() ? "-" : p.group, p.name,
+                    p.displayName.empty() ? "-" : p.displayName, TypeName(p.type),
                     p.IsText() ? "\"" + p.defaultText + "\"" : FormatParameterValue(p, p.defaultValue),
                     p.IsText() ? "-" : Number(p.min) + " .. " + Number(p.max), optionText.empty() ? "-" : optionText});
   }

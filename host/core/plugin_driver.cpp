@@ -124,6 +124,7 @@ bool PluginDriver::GetParameterInfo(uint32_t index, ParameterInfo* info, FFInsta
     }
   }
   info->displayName = ParameterDisplayName(index, instance);
+  info->group = ParameterGroup(index);
   return true;
 }
 
@@ -146,15 +147,23 @@ bool PluginDriver::GetParameterTable(std::vector<ParameterInfo>* table, std::str
   return true;
 }
 
-std::string PluginDriver::ParameterDisplayName(uint32_t index, FFInstanceID instance) const {
+std::string PluginDriver::ParameterString(uint32_t code, uint32_t index, FFInstanceID instance) const {
   // The plugin writes no terminating NUL: zero-fill and offer one byte less than the buffer.
   char buffer[256] = {};
   GetStringStruct request{};
   request.parameterNumber = index;
   request.stringBuffer.address = buffer;
   request.stringBuffer.maxToWrite = sizeof buffer - 1;
-  if (Call(FF_GET_PARAM_DISPLAY_NAME, ffgl::MixedPointer(&request), instance).UIntValue != FF_SUCCESS) return "";
+  if (Call(code, ffgl::MixedPointer(&request), instance).UIntValue != FF_SUCCESS) return "";
   return buffer;
+}
+
+std::string PluginDriver::ParameterDisplayName(uint32_t index, FFInstanceID instance) const {
+  return ParameterString(FF_GET_PARAM_DISPLAY_NAME, index, instance);
+}
+
+std::string PluginDriver::ParameterGroup(uint32_t index) const {
+  return ParameterString(FF_GET_PARAM_GROUP, index, nullptr);
 }
 
 std::string PluginDriver::ParameterDisplayText(uint32_t index, FFInstanceID instance) const {

@@ -37,6 +37,7 @@ struct ParameterInfo {
   uint32_t index = 0;
   std::string name;         // the identity a host saves
   std::string displayName;  // empty when the plugin gives none (a host then shows the name)
+  std::string group;        // heading the host lists it under; empty when the plugin gives none
   uint32_t type = 0;        // FF_TYPE_...
   float defaultValue = 0.0f;
   std::string defaultText;  // TEXT and FILE parameters only
@@ -74,7 +75,7 @@ class PluginDriver {
   bool GetExtendedInfo(PluginExtendedInfo* info) const;  // 13
   // Count (4); FF_FAIL is returned as is.
   uint32_t ParameterCount() const;
-  // Name 5, type 15, default 6, range 41, option entries 31/35/36, display name 51 (asked
+  // Name 5, type 15, default 6, range 41, option entries 31/35/36, group 50, display name 51 (asked
   // with `instance`, which may be null: then the plugin answers from its prototype).
   bool GetParameterInfo(uint32_t index, ParameterInfo* info, FFInstanceID instance = nullptr) const;
   // The whole table; fails with a reason when the count or a name cannot be read.
@@ -82,6 +83,8 @@ class PluginDriver {
                          FFInstanceID instance = nullptr) const;
   // 51 with a zero-filled buffer; empty when the plugin fails or gives none.
   std::string ParameterDisplayName(uint32_t index, FFInstanceID instance) const;
+  // 50, a global query, read the same way; empty when the plugin fails or gives none.
+  std::string ParameterGroup(uint32_t index) const;
   // 7: the plugin's text for the current value; empty on failure.
   std::string ParameterDisplayText(uint32_t index, FFInstanceID instance) const;
 
@@ -99,6 +102,9 @@ class PluginDriver {
                     uint32_t hostFbo) const;
 
  private:
+  // A GetStringStruct query (50, 51) into a zero-filled buffer; empty on failure.
+  std::string ParameterString(uint32_t code, uint32_t index, FFInstanceID instance) const;
+
   PluginLibrary library_;
   PlugMainFunction plugMain_ = nullptr;
 };

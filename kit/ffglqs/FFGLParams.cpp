@@ -12,8 +12,9 @@ std::string Param::DisplayText() const {
   return text;
 }
 
-ParamOption::ParamOption(std::string name, std::vector<std::string> labels, unsigned defaultIndex)
-    : Param(std::move(name), FF_TYPE_OPTION, defaultIndex < labels.size() ? float(defaultIndex) : 0.0f),
+ParamOption::ParamOption(std::string name, std::vector<std::string> labels, unsigned defaultIndex, std::string group)
+    : Param(std::move(name), FF_TYPE_OPTION, defaultIndex < labels.size() ? float(defaultIndex) : 0.0f,
+            std::move(group)),
       labels_(std::move(labels)) {}
 
 void ParamOption::SetValue(float value) {

@@ -19,6 +19,8 @@ class Param {
   // What the host shows instead of the name; empty means "show the name".
   const std::string& GetDisplayName() const { return displayName_; }
   void SetDisplayName(std::string displayName) { displayName_ = std::move(displayName); }
+  // The heading the host lists the parameter under; empty means "no group".
+  const std::string& GetGroup() const { return group_; }
 
   FFUInt32 GetType() const { return type_; }
   float GetDefault() const { return default_; }
@@ -37,12 +39,13 @@ class Param {
   virtual void EndFrame() {}
 
  protected:
-  Param(std::string name, FFUInt32 type, float defaultValue)
-      : name_(std::move(name)), type_(type), default_(defaultValue), value_(defaultValue) {}
+  Param(std::string name, FFUInt32 type, float defaultValue, std::string group)
+      : name_(std::move(name)), group_(std::move(group)), type_(type), default_(defaultValue), value_(defaultValue) {}
 
  private:
   std::string name_;
   std::string displayName_;
+  std::string group_;
   FFUInt32 type_;
   float default_;
   float value_;
@@ -52,8 +55,8 @@ class Param {
 // host sends are stored as sent.
 class ParamRange : public Param {
  public:
-  ParamRange(std::string name, float min, float max, float defaultValue)
-      : Param(std::move(name), FF_TYPE_STANDARD, defaultValue), range_{min, max} {}
+  ParamRange(std::string name, float min, float max, float defaultValue, std::string group = {})
+      : Param(std::move(name), FF_TYPE_STANDARD, defaultValue, std::move(group)), range_{min, max} {}
   RangeStruct GetRange() const override { return range_; }
 
  private:
@@ -64,7 +67,7 @@ class ParamRange : public Param {
 // anything outside the labels (at or above the label count, negative, not a number) stores 0.
 class ParamOption : public Param {
  public:
-  ParamOption(std::string name, std::vector<std::string> labels, unsigned defaultIndex = 0);
+  ParamOption(std::string name, std::vector<std::string> labels, unsigned defaultIndex = 0, std::string group = {});
 
   void SetValue(float value) override;
   RangeStruct GetRange() const override;
@@ -83,7 +86,8 @@ class ParamOption : public Param {
 // processed frame and is 0 again afterwards.
 class ParamTrigger : public Param {
  public:
-  explicit ParamTrigger(std::string name) : Param(std::move(name), FF_TYPE_EVENT, 0.0f) {}
+  explicit ParamTrigger(std::string name, std::string group = {})
+      : Param(std::move(name), FF_TYPE_EVENT, 0.0f, std::move(group)) {}
   void SetValue(float value) override { Param::SetValue(value > 0.5f ? 1.0f : 0.0f); }
   void EndFrame() override { Param::SetValue(0.0f); }
 };

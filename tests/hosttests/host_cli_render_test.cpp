@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "host/cli/subprocess.h"
 #include "host/core/png_io.h"
 #include "tests/hosttests/host_cli_runner.h"
+#include "tests/support/lumiveil_parameters.h"
 
 namespace vyr::test {
 namespace {
@@ -166,6 +170,26 @@ TEST_F(HostCliRenderTest, InfoListsIdentityAndParameterTable) {
   for (const char* text : {"Vyr Test Effect (VTST), effect", "FFGL API     2.1", "Inputs       1 to 1", "Gain", "standard",
                            "0 .. 2", "Show", "option", "Input (0), Clock (1)"})
     EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
+}
+
+TEST_F(HostCliRenderTest, InfoListsEachParameterUnderItsGroup) {
+  const CliResult result = RunHost({"info", "--plugin", VYRLUMIVEIL_PATH});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  // Table columns are padded with two spaces or more; a group name holds single spaces.
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    static const std::regex columnGap("  +");
+    rows.emplace_back(std::sregex_token_iterator(line.begin(), line.end(), columnGap, -1),
+                      std::sregex_token_iterator());
+  }
+  for (size_t i = 0; i < kLumiveilParams.size(); ++i) {
+    const std::vector<std::string> start = {std::to_string(i), kLumiveilParams[i].group, kLumiveilParams[i].name};
+    const bool listed = std::any_of(rows.begin(), rows.end(), [&](const std::vector<std::string>& row) {
+      return row.size() > 3 && std::equal(start.begin(), start.end(), row.begin());
+    });
+    EXPECT_TRUE(listed) << kLumiveilParams[i].name << " under " << kLumiveilParams[i].group << "\n" << result.out;
+  }
 }
 
 TEST_F(HostCliRenderTest, SheetStripAndSweepAreLaidOutPerCell) {

@@ -71,6 +71,7 @@ TEST_F(PluginLumiveilListing, TwentyFiveParametersInTheirOrderWithTheirDescripti
     SCOPED_TRACE(expected.name);
     EXPECT_EQ(got.name, expected.name);
     EXPECT_EQ(got.displayName, expected.displayName);
+    EXPECT_EQ(got.group, expected.group);
     EXPECT_EQ(got.type, expected.type);
     EXPECT_EQ(got.min, expected.min);
     EXPECT_EQ(got.max, expected.max);

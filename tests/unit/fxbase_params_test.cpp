@@ -54,7 +54,7 @@ TEST(FXBaseParams, FrameworkRowsWithTheirClassesRangesAndDefaults) {
   FixtureLook fx({{"Glow_Amount"}});
   // The look's one parameter, then the framework's rows as the plugin shows them.
   std::vector<vyr::test::ExpectedParam> rows = {
-      {"Glow_Amount", "Glow Amount", FF_TYPE_STANDARD, 0, 1, 0.5f, {}}};
+      {"Glow_Amount", "Glow Amount", "", FF_TYPE_STANDARD, 0, 1, 0.5f, {}}};
   rows.insert(rows.end(), vyr::test::kLumiveilParams.begin() + vyr::test::kLumiveilLookParamCount,
               vyr::test::kLumiveilParams.end());
   ASSERT_EQ(fx.GetNumParams(), rows.size());
@@ -64,6 +64,7 @@ TEST(FXBaseParams, FrameworkRowsWithTheirClassesRangesAndDefaults) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(param->GetName(), row.name);
     EXPECT_EQ(param->GetDisplayName(), row.displayName);
+    EXPECT_EQ(param->GetGroup(), row.group);
     EXPECT_EQ(param->GetType(), row.type);
     EXPECT_EQ(param->GetRange().min, row.min);
     EXPECT_EQ(param->GetRange().max, row.max);

@@ -21,7 +21,7 @@ class ListedEffect : public ffglqs::Effect {
  public:
   ListedEffect() {
     ++constructed;
-    AddParam(std::make_shared<ffglqs::ParamRange>("Glow_Amount", -2.0f, 8.0f, 5.0f));
+    AddParam(std::make_shared<ffglqs::ParamRange>("Glow_Amount", -2.0f, 8.0f, 5.0f, "Light Body"));
     AddParam(std::make_shared<ffglqs::ParamOption>("Mode", std::vector<std::string>{"Soft", "Hard", "Off"}, 1));
     SetParamDisplayName(0, "Glow Amount", false);
   }
@@ -163,9 +163,23 @@ TEST_F(KitDispatcherTest, DisplayNameIsCopiedWithoutTerminatorAndEmptyWhenUnset)
 TEST_F(KitDispatcherTest, GroupIsEmptyAndWritesNoByte) {
   char buffer[8];
   std::memset(buffer, '#', sizeof buffer);
-  GetStringStruct request{0, {buffer, sizeof buffer}};
+  GetStringStruct request{1, {buffer, sizeof buffer}};
   ASSERT_EQ(Call(FF_GET_PARAM_GROUP, PointerTo(&request)).UIntValue, FF_SUCCESS);
   EXPECT_EQ(std::string(buffer, sizeof buffer), "########");
+}
+
+TEST_F(KitDispatcherTest, GroupIsCopiedUpToTheRoomGivenWithoutTerminator) {
+  struct Case {
+    uint32_t maxToWrite;
+    const char* written;  // the 12-byte buffer afterwards
+  };
+  for (Case c : {Case{11, "Light Body##"}, Case{10, "Light Body##"}, Case{5, "Light#######"}, Case{1, "L###########"}}) {
+    char buffer[12];
+    std::memset(buffer, '#', sizeof buffer);
+    GetStringStruct request{0, {buffer, c.maxToWrite}};
+    ASSERT_EQ(Call(FF_GET_PARAM_GROUP, PointerTo(&request)).UIntValue, FF_SUCCESS) << "room " << c.maxToWrite;
+    EXPECT_EQ(std::string(buffer, sizeof buffer), c.written) << "room " << c.maxToWrite;
+  }
 }
 
 TEST_F(KitDispatcherTest, ValueDisplayShowsTheNumberOrTheChosenLabel) {
@@ -263,11 +277,14 @@ TEST_F(KitDispatcherTest, NullStructuresFailEvenForGlobalCalls) {
                         uint32_t(FF_GET_FILE_PARAMETER_EXTENSION), uint32_t(FF_GET_SEPARATOR_ELEMENT_INDEX)}) {
     EXPECT_EQ(Call(code, PointerTo(nullptr)).UIntValue, FF_FAIL) << "code " << code;
   }
-  GetStringStruct noBuffer{0, {nullptr, 10}};
-  EXPECT_EQ(Call(FF_GET_PARAM_DISPLAY_NAME, PointerTo(&noBuffer)).UIntValue, FF_FAIL);
-  char buffer[4];
-  GetStringStruct noRoom{0, {buffer, 0}};
-  EXPECT_EQ(Call(FF_GET_PARAM_DISPLAY_NAME, PointerTo(&noRoom)).UIntValue, FF_FAIL);
+  for (uint32_t code : {uint32_t(FF_GET_PARAM_DISPLAY_NAME), uint32_t(FF_GET_PARAM_GROUP)}) {
+    GetStringStruct noBuffer{0, {nullptr, 10}};
+    EXPECT_EQ(Call(code, PointerTo(&noBuffer)).UIntValue, FF_FAIL) << "code " << code;
+    char buffer[4] = {'#', '#', '#', '#'};
+    GetStringStruct noRoom{0, {buffer, 0}};
+    EXPECT_EQ(Call(code, PointerTo(&noRoom)).UIntValue, FF_FAIL) << "code " << code;
+    EXPECT_EQ(std::string(buffer, 4), "####") << "code " << code;
+  }
 }
 
 TEST_F(KitDispatcherTest, OutOfRangeParameterIndicesFail) {
@@ -286,6 +303,7 @@ TEST_F(KitDispatcherTest, OutOfRangeParameterIndicesFail) {
     char buffer[8];
     GetStringStruct name{index, {buffer, 7}};
     EXPECT_EQ(Call(FF_GET_PARAM_DISPLAY_NAME, PointerTo(&name)).UIntValue, FF_FAIL);
+    EXPECT_EQ(Call(FF_GET_PARAM_GROUP, PointerTo(&name)).UIntValue, FF_FAIL);
   }
 }
 
