@@ -30,9 +30,10 @@ VYR_PersonKey::VYR_PersonKey() {
   for (int i = 0; i < kParameterCount; ++i) {
     const ParameterRow& row = rows[size_t(i)];
     if (row.labels.empty()) {
-      params_[size_t(i)] = std::make_shared<ffglqs::ParamRange>(row.name, 0.0f, 1.0f, row.defaultValue);
+      params_[size_t(i)] = std::make_shared<ffglqs::ParamRange>(row.name, 0.0f, 1.0f, row.defaultValue, row.group);
     } else {
-      params_[size_t(i)] = std::make_shared<ffglqs::ParamOption>(row.name, row.labels, unsigned(row.defaultValue));
+      params_[size_t(i)] = std::make_shared<ffglqs::ParamOption>(row.name, row.labels, unsigned(row.defaultValue),
+                                                                 row.group);
     }
     params_[size_t(i)]->SetDisplayName(row.displayName);
     AddParam(params_[size_t(i)]);

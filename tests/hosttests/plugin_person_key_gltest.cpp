@@ -18,16 +18,17 @@ struct ParameterExpectation {
   const char* name;
   const char* displayName;
   float defaultValue;
+  const char* group;
 };
 
 const ParameterExpectation kPersonKeyParams[] = {
-    {"Model", "Model", 0},
-    {"Network_Rate", "Network Runs", 0},
-    {"Hardness", "Matte Hardness", 0.5f},
-    {"Threshold", "Matte Threshold", 0.5f},
-    {"Edge_Refinement", "Edge Refinement", 1.0f},
-    {"Smoothing", "Temporal Smoothing", 0.6f},
-    {"View", "View", 0},
+    {"Model", "Model", 0, "Network"},
+    {"Network_Rate", "Network Runs", 0, "Network"},
+    {"Hardness", "Matte Hardness", 0.5f, "Matte"},
+    {"Threshold", "Matte Threshold", 0.5f, "Matte"},
+    {"Edge_Refinement", "Edge Refinement", 1.0f, "Matte"},
+    {"Smoothing", "Temporal Smoothing", 0.6f, "Matte"},
+    {"View", "View", 0, "View"},
 };
 
 class PersonKeyHostGLTest : public PipelineHostGLTest {
@@ -61,6 +62,7 @@ TEST_F(PersonKeyHostGLTest, ListsItsParametersWithDisplayNamesAndDefaults) {
     EXPECT_EQ(table[i].name, kPersonKeyParams[i].name);
     EXPECT_EQ(table[i].displayName, kPersonKeyParams[i].displayName);
     EXPECT_EQ(table[i].defaultValue, kPersonKeyParams[i].defaultValue) << table[i].name;
+    EXPECT_EQ(table[i].group, kPersonKeyParams[i].group) << table[i].name;
   }
   EXPECT_EQ(driver_.ParameterDisplayText(parameterIndex_.at("Model"), nullptr), "Full Body");
 }
