@@ -92,38 +92,6 @@ FFResult FramePipeline::Init() {
   return ready ? FF_SUCCESS : FF_FAIL;
 }
 
-void FramePipeline::Clean() {
-  leanMain_.FreeGLResources();
-  kitUniforms_.Forget();
-  params_ = {};
-  unitsWithoutDebris_ = 0;
-  maskPass_.Clean();
-  fieldBlur_.Clean();
-  motionField_.Clean();
-  physics_.Clean();
-  inputStabiliser_.Clean();
-  fieldStabiliser_.Clean();
-  inertia_.Clean();
-  reveal_.Clean();
-  blit_.Clean();
-  if (memory_) memory_->Clean();
-  if (pre_) pre_->Clean();
-  if (echo_) echo_->Clean();
-  memory_.reset();
-  pre_.reset();
-  echo_.reset();
-
-  fields_.Destroy();
-  stabilised_.Destroy();
-  revealPair_.Destroy();
-  stabilisedSize_ = {};
-  stabiliserActive_ = false;
-  revealActive_ = false;
-  gpu::SharedTargetPool::Release(&scaledTarget_);
-  debris_.Clean();
-  diagnostics_.Clean();
-}
-
 void FramePipeline::FindParams() {
   params_.maskSource = effect_.FindParam("Mask_Source");
   params_.scope = effect_.FindParam("Scope");
@@ -380,9 +348,8 @@ FramePipeline::MainDestination FramePipeline::ChooseMainDestination(const FrameV
     return MainDestination::kEffectFrame;
   }
   if (sizes::IsReducedScale(frame.renderScale) && blit_.EnsureReady() &&
-      gpu::SharedTargetPool::Acquire(&scaledTarget_, uint32_t(frame.renderSize.width),
-                                     uint32_t(frame.renderSize.height))) {
-    *offscreen = &scaledTarget_->target;
+      scaledTarget_.Acquire(uint32_t(frame.renderSize.width), uint32_t(frame.renderSize.height))) {
+    *offscreen = &scaledTarget_.Target();
     return MainDestination::kScaledTarget;
   }
   // Also when the blit or the scaled target is missing: full size into the host's framebuffer.
@@ -440,7 +407,7 @@ void FramePipeline::DrawMainPass(const FrameValues& frame, bool offscreen) {
 
 void FramePipeline::RunBlitStage(MainDestination destination) {
   if (destination != MainDestination::kScaledTarget) return;
-  blit_.Run(effect_.GetScreenQuad(), scaledTarget_->target.Texture());
+  blit_.Run(effect_.GetScreenQuad(), scaledTarget_.Target().Texture());
 }
 
 void FramePipeline::RunDebrisStage(const FrameValues& frame, MainDestination destination) {

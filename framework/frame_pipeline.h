@@ -2,8 +2,8 @@
 // The frame pipeline of an FXBase: every framework GL object (internal programs, the memory
 // and pre programs, field targets, input-sized pairs, memories, the pooled scaled target)
 // and the per-frame schedule of passes. FXBase's Init, Render and Clean hand over to it.
-// Construction makes no GL call; GL objects live from Init (or their first use) until Clean,
-// which returns the pipeline to its just-constructed GPU state.
+// Construction makes no GL call; GL objects live from Init (or their first use) until the
+// pipeline is destroyed (with the context current): every one has an owner among the members.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -47,8 +47,6 @@ class FramePipeline {
   // One host frame. FF_FAIL without an input texture or when the field targets cannot be
   // made; nothing is drawn then and every history stays as it was.
   FFResult Render(const ProcessOpenGLStruct& frame);
-  // Releases every GL object and forgets every size, history and failed compile.
-  void Clean();
 
  private:
   // The eight stages in frame order.
@@ -101,12 +99,11 @@ class FramePipeline {
 
   // Sends the kit's host uniforms and parameter values to the programs the kit does not
   // serve: pre, memory and the lean main program; their locations are found on the first
-  // send to each program and kept until Forget.
+  // send to each program and kept for the pipeline's life.
   class KitUniforms : public passes::HostUniformSender {
    public:
     explicit KitUniforms(FXBase& effect) : effect_(effect) {}
     void SendTo(ffglex::FFGLShader& program) const override;
-    void Forget() { programs_.clear(); }
 
    private:
     FXBase& effect_;
@@ -171,7 +168,7 @@ class FramePipeline {
   sizes::Size2 stabilisedSize_;
   bool stabiliserActive_ = false;  // the input stabiliser ran in the previous frame
   bool revealActive_ = false;      // the motion reveal was active in the previous frame
-  gpu::SharedTarget* scaledTarget_ = nullptr;
+  gpu::PooledTarget scaledTarget_;
   debris::DebrisSystem debris_;
   diagnostics::FrameDiagnostics diagnostics_;
 };

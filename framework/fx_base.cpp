@@ -109,7 +109,12 @@ FFResult FXBase::Init() { return pipeline_->Init(); }
 
 FFResult FXBase::Render(const ProcessOpenGLStruct& frame) { return pipeline_->Render(frame); }
 
-void FXBase::Clean() { pipeline_->Clean(); }
+// A fresh pipeline holds no GL object, size, history or failed compile; the old one's owners
+// free its objects now, while the context is current.
+void FXBase::Clean() {
+  pipeline_.reset();
+  pipeline_ = std::make_unique<vyr::FramePipeline>(*this);
+}
 
 float FXBase::GetParamValue(const std::string& name) const {
   const ffglqs::Param* param = FindParam(name);

@@ -183,12 +183,12 @@ bool DebrisRenderPass::Init() {
     SetSamplerUnits(draw_[shape], kDrawSamplers);
     drawUniforms_[shape].Find(draw_[shape]);
   }
-  glGenVertexArrays(1, &vertexArray_);
+  vertexArray_ = ffglex::GLVertexArray::Make();
   return true;
 }
 
 bool DebrisRenderPass::IsReady() const {
-  bool ready = table_.IsReady() && clear_.IsReady() && shadow_.IsReady() && vertexArray_ != 0;
+  bool ready = table_.IsReady() && clear_.IsReady() && shadow_.IsReady() && vertexArray_;
   for (const ffglex::FFGLShader& program : draw_) ready = ready && program.IsReady();
   for (const ffglex::FFGLShader& program : compose_) ready = ready && program.IsReady();
   ready = ready && composeOutput_.IsReady();
@@ -202,8 +202,7 @@ void DebrisRenderPass::Clean() {
   for (ffglex::FFGLShader& program : draw_) program.FreeGLResources();
   for (ffglex::FFGLShader& program : compose_) program.FreeGLResources();
   composeOutput_.FreeGLResources();
-  if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
-  vertexArray_ = 0;
+  vertexArray_.Reset();
   pieceTable_.Destroy();
   DestroyLayers();
   tableUniforms_ = clearUniforms_ = shadowUniforms_ = composeOutputUniforms_ = Uniforms();
@@ -212,8 +211,7 @@ void DebrisRenderPass::Clean() {
 }
 
 void DebrisRenderPass::DestroyLayers() {
-  if (layersFramebuffer_ != 0) glDeleteFramebuffers(1, &layersFramebuffer_);
-  layersFramebuffer_ = 0;
+  layersFramebuffer_.Reset();
   for (gpu::RenderTarget& layer : layers_) layer.Destroy();
   layersFor_[0] = layersFor_[1] = 0;
 }
@@ -221,13 +219,13 @@ void DebrisRenderPass::DestroyLayers() {
 bool DebrisRenderPass::EnsureLayers(int width, int height, int shape) {
   if (layersFor_[0] != width || layersFor_[1] != height) DestroyLayers();
   const bool needed[4] = {ShapeLayers(shape), ShapeLayers(shape), true, ShapeGlows(shape)};
-  bool missing = layersFramebuffer_ == 0;
+  bool missing = !layersFramebuffer_;
   for (int i = 0; i < 4; ++i) missing = missing || (needed[i] && !layers_[i].Exists());
   if (!missing) return true;
-  if (layersFramebuffer_ == 0) glGenFramebuffers(1, &layersFramebuffer_);
-  bool made = layersFramebuffer_ != 0;
+  if (!layersFramebuffer_) layersFramebuffer_ = ffglex::GLFramebuffer::Make();
+  bool made = bool(layersFramebuffer_);
   {
-    ffglex::ScopedFBOBinding target(layersFramebuffer_, gpu::FramebuffersToRestore());
+    ffglex::ScopedFBOBinding target(layersFramebuffer_.Name(), gpu::FramebuffersToRestore());
     for (GLenum i = 0; made && i < 4; ++i) {
       if (!needed[i] || layers_[i].Exists()) continue;
       made = layers_[i].Create(uint32_t(width), uint32_t(height), GL_RGBA16F);
@@ -251,7 +249,7 @@ void DebrisRenderPass::DrawAreas(const Uniforms& uniforms, GLint quadKind, GLint
 }
 
 void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape) {
-  ffglex::ScopedFBOBinding target(layersFramebuffer_, gpu::FramebuffersToRestore());
+  ffglex::ScopedFBOBinding target(layersFramebuffer_.Name(), gpu::FramebuffersToRestore());
   glViewport(0, 0, viewport[2], viewport[3]);
   UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), inputs.atlas});
   {
@@ -317,7 +315,7 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     tableUniforms_.Send(inputs, viewport);
     quad.Draw();
   }
-  glBindVertexArray(vertexArray_);
+  glBindVertexArray(vertexArray_.Name());
   DrawLayers(inputs, viewport, shape);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),

@@ -11,6 +11,7 @@
 
 #include "framework/debris/debris_material.h"
 #include "framework/gpu/render_target.h"
+#include "kit/ffglex/FFGLObject.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "kit/ffglex/FFGLShader.h"
 
@@ -80,12 +81,12 @@ class DebrisRenderPass {
   Uniforms drawUniforms_[kShapes];
   Uniforms composeUniforms_[kCompositions];
   Uniforms composeOutputUniforms_;
-  GLuint vertexArray_ = 0;   // empty: the areas come from vertex and instance ids
+  ffglex::GLVertexArray vertexArray_;  // empty: the areas come from vertex and instance ids
   gpu::RenderTarget pieceTable_;
   // GL_RGBA16F at the output's size: pieces in front, pieces behind, the glow in front with
   // the floor shadow in alpha, the glow behind; one framebuffer draws into those made.
   gpu::RenderTarget layers_[4];
-  GLuint layersFramebuffer_ = 0;
+  ffglex::GLFramebuffer layersFramebuffer_;
   int layersFor_[2] = {0, 0};  // output size the layers were made for
 };
 
