@@ -4,6 +4,7 @@
 
 #include "framework/fx_base.h"
 #include "framework/gpu/frame_state_guard.h"
+#include "framework/gpu/full_screen_pass.h"
 #include "framework/gpu/texture_units.h"
 #include "framework/passes/mask_smoothing.h"
 #include "framework/gpu/target_clear.h"
@@ -14,40 +15,6 @@
 namespace vyr {
 
 namespace {
-
-// Binds the main pass's textures straight on their units (it may draw into the host's
-// framebuffer, so no target-bound pass helper fits) and unbinds them when it goes: the
-// extra units first, then units 1 and 0, leaving unit 0 selected.
-class MainPassTextures {
- public:
-  explicit MainPassTextures(ffglex::FFGLShader& program) : program_(program) {}
-  ~MainPassTextures() {
-    for (unsigned unit = 2; unit < kUnits; ++unit) Unbind(unit);
-    Unbind(gpu::kMaskFieldUnit);
-    Unbind(gpu::kInputTextureUnit);
-    glActiveTexture(GL_TEXTURE0);
-  }
-  MainPassTextures(const MainPassTextures&) = delete;
-  MainPassTextures& operator=(const MainPassTextures&) = delete;
-
-  void BindInput(unsigned unit, const char* sampler, GLuint texture) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    bound_[unit] = true;
-    program_.Set(sampler, int(unit));
-  }
-
- private:
-  static constexpr unsigned kUnits = 16;
-  void Unbind(unsigned unit) {
-    if (!bound_[unit]) return;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
-
-  ffglex::FFGLShader& program_;
-  bool bound_[kUnits] = {};
-};
 
 // A parameter the effect does not have reads as `absent`.
 float ValueOr(const ffglqs::Param* param, float absent) { return param ? param->GetValue() : absent; }
@@ -190,11 +157,8 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   BeginStage(Stage::kMain);
   const gpu::RenderTarget* offscreen = nullptr;
   const MainDestination destination = ChooseMainDestination(frame, &offscreen);
-  if (!offscreen) hostState.RestoreScissor();
   RunMainStage(frame, offscreen);
   BeginStage(Stage::kBlit);
-  RestoreHostViewport(frame);
-  hostState.RestoreScissor();
   RunBlitStage(destination);
   BeginStage(Stage::kDebris);
   RunDebrisStage(frame, destination);
@@ -357,15 +321,16 @@ FramePipeline::MainDestination FramePipeline::ChooseMainDestination(const FrameV
 }
 
 void FramePipeline::RunMainStage(const FrameValues& frame, const gpu::RenderTarget* offscreen) {
+  ffglex::FFGLShader& program = MainProgramFor(frame);
   if (!offscreen) {
-    DrawMainPass(frame, false);
+    gpu::FullScreenPass pass(gpu::PassScope::HostFramebuffer{frame.hostViewport}, program);
+    DrawMainPass(frame, pass, program, false);
     return;
   }
-  // Leaving the scope rebinds the host's framebuffers.
-  ffglex::ScopedFBOBinding target(offscreen->Framebuffer(), gpu::FramebuffersToRestore());
-  glViewport(0, 0, frame.renderSize.width, frame.renderSize.height);
+  // The offscreen target is made at the render size.
+  gpu::FullScreenPass pass(*offscreen, program);
   gpu::ClearBoundToTransparent();
-  DrawMainPass(frame, true);
+  DrawMainPass(frame, pass, program, true);
 }
 
 ffglex::FFGLShader& FramePipeline::MainProgramFor(const FrameValues& frame) {
@@ -378,12 +343,10 @@ ffglex::FFGLShader& FramePipeline::MainProgramFor(const FrameValues& frame) {
   return effect_.GetShader();
 }
 
-void FramePipeline::DrawMainPass(const FrameValues& frame, bool offscreen) {
-  ffglex::FFGLShader& program = MainProgramFor(frame);
-  ffglex::ScopedShaderBinding use(program.GetGLID(), gpu::ProgramToRestore());
+void FramePipeline::DrawMainPass(const FrameValues& frame, gpu::FullScreenPass& textures,
+                                 ffglex::FFGLShader& program, bool offscreen) {
   // The kit sent its uniforms to its own program only.
   if (&program != &effect_.GetShader()) kitUniforms_.SendTo(program);
-  MainPassTextures textures(program);
   const float renderSize[2] = {float(frame.renderSize.width), float(frame.renderSize.height)};
   passes::BindEffectInputs(textures, program, frame.inputs, offscreen ? renderSize : nullptr);
   if (effect_.IsGenericInertiaOn()) {
@@ -401,7 +364,7 @@ void FramePipeline::DrawMainPass(const FrameValues& frame, bool offscreen) {
   }
 
   effect_.BeforeMainDraw();
-  effect_.GetScreenQuad().Draw();
+  textures.Draw(effect_.GetScreenQuad());
   effect_.AfterMainDraw();
 }
 

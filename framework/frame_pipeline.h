@@ -11,6 +11,7 @@
 #include "framework/debris/debris_system.h"
 #include "framework/diagnostics/frame_diagnostics.h"
 #include "framework/gpu/field_targets.h"
+#include "framework/gpu/full_screen_pass.h"
 #include "framework/gpu/ping_pong_pair.h"
 #include "framework/gpu/shared_target_pool.h"
 #include "framework/passes/blit_pass.h"
@@ -133,8 +134,8 @@ class FramePipeline {
   // `offscreen`: the target the main pass draws into at the render size, cleared first;
   // null draws straight into the host's framebuffer at the host viewport.
   void RunMainStage(const FrameValues& frame, const gpu::RenderTarget* offscreen);
-  // `offscreen` sends the render size as `resolution`.
-  void DrawMainPass(const FrameValues& frame, bool offscreen);
+  // Within the main pass's scope; `offscreen` sends the render size as `resolution`.
+  void DrawMainPass(const FrameValues& frame, gpu::FullScreenPass& pass, ffglex::FFGLShader& program, bool offscreen);
   // The lean main program when the frame has the relief, the reveal and vol3D off, else the kit's.
   ffglex::FFGLShader& MainProgramFor(const FrameValues& frame);
   void RunBlitStage(MainDestination destination);

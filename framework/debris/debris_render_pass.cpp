@@ -5,6 +5,7 @@
 
 #include "framework/debris/debris_program_text.h"
 #include "framework/gpu/frame_state_guard.h"
+#include "framework/gpu/pass_scope.h"
 #include "glsl/kDebrisComposeFS.h"
 #include "glsl/kDebrisLayersClearFS.h"
 #include "glsl/kDebrisPieceDrawFS.h"
@@ -65,41 +66,11 @@ std::string CompositionDefines(int composition) {
          "\n";
 }
 
-// Binds textures on units 0, 1, ... for one draw; unbinds them and selects unit 0 after.
-class UnitTextures {
- public:
-  UnitTextures(std::initializer_list<GLuint> textures) {
-    for (GLuint texture : textures) {
-      glActiveTexture(GL_TEXTURE0 + count_++);
-      glBindTexture(GL_TEXTURE_2D, texture);
-    }
-    glActiveTexture(GL_TEXTURE0);
-  }
-  ~UnitTextures() {
-    for (GLenum unit = 0; unit < count_; ++unit) {
-      glActiveTexture(GL_TEXTURE0 + unit);
-      glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
-  }
-  UnitTextures(const UnitTextures&) = delete;
-  UnitTextures& operator=(const UnitTextures&) = delete;
-
- private:
-  GLenum count_ = 0;
-};
-
-// Puts back the viewport found on construction.
-class SavedViewport {
- public:
-  SavedViewport() { gpu::ViewportToRestore(box_); }
-  ~SavedViewport() { glViewport(box_[0], box_[1], box_[2], box_[3]); }
-  SavedViewport(const SavedViewport&) = delete;
-  SavedViewport& operator=(const SavedViewport&) = delete;
-
- private:
-  GLint box_[4] = {0, 0, 0, 0};
-};
+// Binds `textures` on units 0, 1, ... of `scope`, in sampler order.
+void BindUnits(gpu::PassScope& scope, std::initializer_list<GLuint> textures) {
+  unsigned unit = 0;
+  for (GLuint texture : textures) scope.BindTexture(unit++, texture);
+}
 
 // The effect frame over the output's viewport in the draw framebuffer: a copy where the sizes
 // match, filtered where the effect frame is smaller (render scaling).
@@ -111,6 +82,13 @@ void BlitEffectFrame(const gpu::RenderTarget& effectFrame, const GLint viewport[
   glBlitFramebuffer(0, 0, width, height, viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3],
                     GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+}
+
+// A blit into a multisampled framebuffer is an error.
+bool DrawFramebufferMultisampled() {
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  return samples > 0;
 }
 
 }  // namespace
@@ -216,9 +194,9 @@ void DebrisRenderPass::DestroyLayers() {
   layersFor_[0] = layersFor_[1] = 0;
 }
 
-bool DebrisRenderPass::EnsureLayers(int width, int height, int shape) {
+bool DebrisRenderPass::EnsureLayers(int width, int height, int shape, bool whole) {
   if (layersFor_[0] != width || layersFor_[1] != height) DestroyLayers();
-  const bool needed[4] = {ShapeLayers(shape), ShapeLayers(shape), true, ShapeGlows(shape)};
+  const bool needed[4] = {whole || ShapeLayers(shape), whole || ShapeLayers(shape), true, whole || ShapeGlows(shape)};
   bool missing = !layersFramebuffer_;
   for (int i = 0; i < 4; ++i) missing = missing || (needed[i] && !layers_[i].Exists());
   if (!missing) return true;
@@ -248,17 +226,17 @@ void DebrisRenderPass::DrawAreas(const Uniforms& uniforms, GLint quadKind, GLint
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
 }
 
-void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape) {
-  ffglex::ScopedFBOBinding target(layersFramebuffer_.Name(), gpu::FramebuffersToRestore());
-  glViewport(0, 0, viewport[2], viewport[3]);
-  UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), inputs.atlas});
+void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape, bool whole) {
+  gpu::PassScope layers(layersFramebuffer_.Name(), uint32_t(viewport[2]), uint32_t(viewport[3]));
+  BindUnits(layers, {pieceTable_.Texture(), inputs.effectFrame->Texture(), inputs.atlas});
   {
     ffglex::ScopedShaderBinding program(clear_.GetGLID(), gpu::ProgramToRestore());
     clearUniforms_.Send(inputs, viewport);
-    const GLenum used[4] = {ShapeLayers(shape) ? kFront : GL_NONE, ShapeLayers(shape) ? kBack : GL_NONE, kGlowFront,
-                            ShapeGlows(shape) ? kGlowBack : GL_NONE};
+    // The whole output's composition reads all four.
+    const GLenum used[4] = {whole || ShapeLayers(shape) ? kFront : GL_NONE, whole || ShapeLayers(shape) ? kBack : GL_NONE,
+                            kGlowFront, whole || ShapeGlows(shape) ? kGlowBack : GL_NONE};
     glDrawBuffers(4, used);
-    if (ShapeOverlaps(shape)) {
+    if (whole) {
       const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
       for (GLint buffer = 0; buffer < 4; ++buffer)
         if (used[buffer] != GL_NONE) glClearBufferfv(GL_COLOR, buffer, none);
@@ -305,22 +283,25 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
   if (!pieceTable_.Exists() && !pieceTable_.Create(kPieces, kTableRows, GL_RGBA32F)) return false;
   const int shape = inputs.material->mShape < 0 || inputs.material->mShape >= kShapes ? kShapes - 1
                                                                                        : inputs.material->mShape;
-  if (!EnsureLayers(viewport[2], viewport[3], shape)) return false;
-  SavedViewport savedViewport;
+  // A host draws into one framebuffer per output size; asking every frame could stall a driver.
+  if (layersFor_[0] != viewport[2] || layersFor_[1] != viewport[3]) outputMultisampled_ = DrawFramebufferMultisampled();
+  // A multisampled output takes no blit, and the areas' edges would resolve samples of layers
+  // never emptied there: it is composed whole.
+  const bool whole = ShapeOverlaps(shape) || outputMultisampled_;
+  if (!EnsureLayers(viewport[2], viewport[3], shape, whole)) return false;
   {
-    ffglex::ScopedFBOBinding target(pieceTable_.Framebuffer(), gpu::FramebuffersToRestore());
-    glViewport(0, 0, GLsizei(kPieces), GLsizei(kTableRows));
+    gpu::PassScope table(pieceTable_);
     ffglex::ScopedShaderBinding program(table_.GetGLID(), gpu::ProgramToRestore());
-    UnitTextures textures({inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3], inputs.atlas});
+    BindUnits(table, {inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3], inputs.atlas});
     tableUniforms_.Send(inputs, viewport);
     quad.Draw();
   }
   glBindVertexArray(vertexArray_.Name());
-  DrawLayers(inputs, viewport, shape);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),
-                         layers_[1].Texture(), layers_[2].Texture(), layers_[3].Texture()});
-  if (ShapeOverlaps(shape)) {
+  DrawLayers(inputs, viewport, shape, whole);
+  gpu::PassScope output(gpu::PassScope::HostFramebuffer{viewport});
+  BindUnits(output, {pieceTable_.Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),
+                     layers_[1].Texture(), layers_[2].Texture(), layers_[3].Texture()});
+  if (whole) {
     ffglex::ScopedShaderBinding program(composeOutput_.GetGLID(), gpu::ProgramToRestore());
     composeOutputUniforms_.Send(inputs, viewport);
     quad.Draw();

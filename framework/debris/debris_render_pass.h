@@ -6,7 +6,8 @@
 // its own box), with a program built for the material's shape, into float layer targets
 // emptied over those areas first and blended in index order; the effect frame is blitted,
 // and only those areas compose the layers around it. Gas, whose puffs pile up many deep,
-// empties and composes the whole output once instead.
+// empties and composes the whole output once instead; so does a multisampled output, which
+// cannot take a blit.
 #include <GL/glew.h>
 
 #include "framework/debris/debris_material.h"
@@ -60,11 +61,13 @@ class DebrisRenderPass {
 
   // The layer targets `shape` draws into, at the size of a w x h output: made at their first
   // use, all remade on a size change.
-  bool EnsureLayers(int width, int height, int shape);
+  // `whole`: all four, for the whole output's composition.
+  bool EnsureLayers(int width, int height, int shape, bool whole);
   void DestroyLayers();
   // Empties the layers over the pieces' and shadows' areas, then draws the shadows and the
   // pieces into them.
-  void DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape);
+  // `whole` empties the whole of all four layers instead of the areas.
+  void DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape, bool whole);
   // One instanced draw of the pieces' areas (quadKind 0, of `layer`: 1 front, 0 behind, -1
   // both) or of their shadows' boxes (1), with the current program and its `uniforms`.
   static void DrawAreas(const Uniforms& uniforms, GLint quadKind, GLint layer);
@@ -88,6 +91,7 @@ class DebrisRenderPass {
   gpu::RenderTarget layers_[4];
   ffglex::GLFramebuffer layersFramebuffer_;
   int layersFor_[2] = {0, 0};  // output size the layers were made for
+  bool outputMultisampled_ = false;  // the draw framebuffer, looked at when the output size changes
 };
 
 }  // namespace vyr::debris

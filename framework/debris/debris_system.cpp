@@ -1,7 +1,5 @@
 #include "framework/debris/debris_system.h"
 
-#include "framework/gpu/host_scissor.h"
-
 namespace vyr::debris {
 
 bool DebrisSystem::Wanted(const DebrisParameters& parameters) {
@@ -59,11 +57,8 @@ bool DebrisSystem::RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisPara
   uniforms.aspect = aspect;
   uniforms.collide = parameters.collide;
   uniforms.ground = parameters.ground;
-  {
-    gpu::HostScissor offscreen;
-    physics_.Run(quad, inputs, state_, uniforms, material);
-    atlas_.Run(quad, effectFrame.Texture(), state_, aspect);
-  }
+  physics_.Run(quad, inputs, state_, uniforms, material);
+  atlas_.Run(quad, effectFrame.Texture(), state_, aspect);
   state_.Flip();
 
   DebrisRenderInputs render;

@@ -79,7 +79,8 @@ TEST_F(FFGLObjectGLTest, EveryKindIsFreedByResetDestructionOrAssignmentAndEmptyA
       "vertex array", [](GLuint n) { glBindVertexArray(n); glBindVertexArray(0); }, glIsVertexArray);
   ExpectOwnership<ffglex::GLQuery>(
       "query", [](GLuint n) { glBeginQuery(GL_SAMPLES_PASSED, n); glEndQuery(GL_SAMPLES_PASSED); }, glIsQuery);
-  ExpectOwnership<ffglex::GLSampler>("sampler", [](GLuint) {}, glIsSampler);
+  ExpectOwnership<ffglex::GLSampler>(
+      "sampler", [](GLuint n) { glBindSampler(0, n); glBindSampler(0, 0); }, glIsSampler);
   ExpectOwnership<ffglex::GLProgram>("program", [](GLuint) {}, glIsProgram);
 }
 
