@@ -14,13 +14,6 @@
 
 namespace vyr {
 
-namespace {
-
-// A parameter the effect does not have reads as `absent`.
-float ValueOr(const ffglqs::Param* param, float absent) { return param ? param->GetValue() : absent; }
-
-}  // namespace
-
 void FramePipeline::KitUniforms::SendTo(ffglex::FFGLShader& program) const {
   auto known = std::find_if(programs_.begin(), programs_.end(),
                             [&](const ffglqs::HostUniformLocations& l) { return l.program == program.GetGLID(); });
@@ -37,7 +30,6 @@ FFResult FramePipeline::Init() {
   const HistorySettings& history = effect_.GetHistorySettings();
 
   const std::string& leanMain = effect_.GetLeanMainText();
-  FindParams();
   unitsWithoutDebris_ = UnitsWithoutDebris();
   bool ready = (leanMain.empty() || leanMain_.Compile(vertexShader, effect_.BuildFragmentSource(leanMain))) &&
                maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
@@ -57,27 +49,6 @@ FFResult FramePipeline::Init() {
   ready = ready && physics_.Init() && inputStabiliser_.Init() && fieldStabiliser_.Init() &&
           (!effect_.IsGenericInertiaOn() || inertia_.Init());
   return ready ? FF_SUCCESS : FF_FAIL;
-}
-
-void FramePipeline::FindParams() {
-  params_.maskSource = effect_.FindParam("Mask_Source");
-  params_.scope = effect_.FindParam("Scope");
-  params_.lumaKey = effect_.FindParam("Luma_Key");
-  params_.renderScale = effect_.FindParam("Render_Scale");
-  params_.edgeSmooth = effect_.FindParam("Edge_Smooth");
-  params_.motionMode = effect_.FindParam("Motion_Mode");
-  params_.motion = effect_.FindParam("Motion");
-  params_.motionSens = effect_.FindParam("Motion_Sens");
-  params_.motionDecay = effect_.FindParam("Motion_Decay");
-  params_.inertia = effect_.FindParam("Inertia");
-  params_.delay = effect_.FindParam("Delay");
-  params_.studio3D = effect_.FindParam("Studio_3D");
-  const std::string& volume = effect_.GetVolumeParameter();
-  params_.volume = volume.empty() ? nullptr : effect_.FindParam(volume);
-  params_.material = effect_.FindParam("Material");
-  params_.debris = effect_.FindParam("Debris");
-  params_.collide = effect_.FindParam("Collide");
-  params_.ground = effect_.FindParam("Ground");
 }
 
 uint32_t FramePipeline::UnitsWithoutDebris() const {
@@ -106,8 +77,9 @@ void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
 FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   FrameValues frame;
   // Read before the host's state is saved: whether debris runs decides the units saved.
-  ReadDebrisParameters(frame);
-  gpu::FrameStateGuard hostState(effect_.GetShader().GetGLID(), UnitsSampled(frame.debris));
+  frame.params = ReadFrameParameters(effect_.GetFrameworkParams(), effect_.GetLookMaterial());
+  const FrameParameters& params = frame.params;
+  gpu::FrameStateGuard hostState(effect_.GetShader().GetGLID(), UnitsSampled(params.debris));
   const FFGLTextureStruct* first = ffglqs::FirstInput(hostFrame);
   if (!first) return FF_FAIL;
   const FFGLTextureStruct& input = *first;
@@ -125,16 +97,13 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   if (rebuilt) clock.RestartStep();
   if (!fieldsReady) return FF_FAIL;
 
-  frame.maskMode = ValueOr(params_.maskSource, 0.0f);
-  if (ValueOr(params_.scope, 0.0f) < 0.5f) frame.maskMode = 2.0f;
-  frame.lumaKey = ValueOr(params_.lumaKey, 0.0f);
+  frame.maskMode = params.person ? params.maskSource : 2.0f;
 
   std::copy(hostState.HostViewport(), hostState.HostViewport() + 4, frame.hostViewport);
   frame.viewport = {frame.hostViewport[2], frame.hostViewport[3]};
   diagnostics_.FrameStart();
 
-  frame.renderScale = sizes::RenderScale(ValueOr(params_.renderScale, 0.0f), frame.viewport.width,
-                                         frame.viewport.height);
+  frame.renderScale = sizes::RenderScale(params.renderScale, frame.viewport.width, frame.viewport.height);
   frame.renderSize = sizes::RenderSize(frame.viewport.width, frame.viewport.height, frame.renderScale);
   frame.inertiaPreFilter = sizes::InertiaPreFilterWanted(effect_.IsGenericInertiaOn(), frame.renderSize);
   frame.previousStep = clock.Step();
@@ -167,12 +136,10 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
 }
 
 void FramePipeline::RunStabStage(FrameValues& frame) {
-  frame.edgeSmooth = ValueOr(params_.edgeSmooth, 0.0f);
-  const bool revealActive = effect_.IsMotionEnabled() && ValueOr(params_.motionMode, 0.0f) > 0.5f &&
-                            ValueOr(params_.motion, 0.0f) > 0.001f;
-  const bool person = ValueOr(params_.scope, 0.0f) >= 0.5f;
+  const FrameParameters& params = frame.params;
+  const bool revealActive = effect_.IsMotionEnabled() && params.motionMode > 0.5f && params.motion > 0.001f;
   frame.revealActive = revealActive;
-  if (!revealActive && !(person && frame.edgeSmooth > 0.001f)) {
+  if (!revealActive && !(params.person && params.edgeSmooth > 0.001f)) {
     stabiliserActive_ = false;
     revealActive_ = false;
     return;
@@ -191,14 +158,14 @@ void FramePipeline::RunStabStage(FrameValues& frame) {
 
   const ffglex::FFGLScreenQuad& quad = effect_.GetScreenQuad();
   inputStabiliser_.Run(quad, frame.hostInput, stabilised_,
-                       passes::InputStabiliserAmin(frame.edgeSmooth, frame.previousStep));
+                       passes::InputStabiliserAmin(params.edgeSmooth, frame.previousStep));
   frame.inputs.inputTexture = stabilised_.Current().Texture();
   if (revealReady) {
     passes::RevealPass::Uniforms uniforms;
     uniforms.texel[0] = 1.0f / float(stabilisedSize_.width);
     uniforms.texel[1] = 1.0f / float(stabilisedSize_.height);
-    uniforms.thr = passes::RevealThreshold(ValueOr(params_.motionSens, 0.0f));
-    uniforms.decay = passes::MotionDecay(ValueOr(params_.motionDecay, 0.0f), frame.previousStep);
+    uniforms.thr = passes::RevealThreshold(params.motionSens);
+    uniforms.decay = passes::MotionDecay(params.motionDecay, frame.previousStep);
     reveal_.Run(quad, stabilised_, revealPair_, uniforms);
   }
 }
@@ -233,19 +200,19 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
   std::copy(frame.maxUV, frame.maxUV + 2, mask.maxUV);
   std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, mask.fieldTexel);
   mask.maskMode = frame.maskMode;
-  mask.lumaKey = frame.lumaKey;
+  mask.lumaKey = frame.params.lumaKey;
   maskPass_.Run(quad, input, fields_.maskWorkA, mask);
   fieldBlur_.Run(quad, fields_.maskWorkA.Texture(), fields_.maskWorkB, frame.grid.TexelX(), 0.0f, 0.0f);
   fieldBlur_.Run(quad, fields_.maskWorkB.Texture(), fields_.maskWorkA, 0.0f, frame.grid.TexelY(), 1.0f);
   fieldStabiliser_.Run(quad, fields_.maskWorkA.Texture(), fields_.maskField,
-                       passes::FieldStabiliserAmin(frame.edgeSmooth, frame.previousStep));
+                       passes::FieldStabiliserAmin(frame.params.edgeSmooth, frame.previousStep));
 
   if (effect_.IsMotionEnabled()) {
     passes::MotionFieldPass::Uniforms motion;
     std::copy(frame.maxUV, frame.maxUV + 2, motion.maxUV);
     std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, motion.fieldTexel);
-    motion.sens = ValueOr(params_.motionSens, 0.0f);
-    motion.decay = passes::MotionDecay(ValueOr(params_.motionDecay, 0.0f), frame.previousStep);
+    motion.sens = frame.params.motionSens;
+    motion.decay = passes::MotionDecay(frame.params.motionDecay, frame.previousStep);
     motionField_.Run(quad, input, fields_.motionField, motion);
   }
 
@@ -255,7 +222,7 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
   passes::PhysicsPass::Uniforms physics;
   std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, physics.fieldTexel);
   physics.dt = dt;
-  physics.inertia = ValueOr(params_.inertia, 0.0f);
+  physics.inertia = frame.params.inertia;
   physics_.Run(quad, fields_.maskField.Current().Texture(), fields_.flowTerms, fields_.flowNeighbours,
                fields_.physics, fields_.spring, physics);
   if (frame.inertiaPreFilter && physics.inertia > 0.0f && fields_.inertia.Exists()) {
@@ -275,9 +242,7 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
 
 void FramePipeline::RunHistStage(const FrameValues& frame) {
   if (!echo_) return;
-  std::optional<float> delay;
-  if (params_.delay) delay = params_.delay->GetValue();
-  echo_->Run(effect_.GetScreenQuad(), frame.viewport, effect_.GetHostTime(), delay, frame.inputs.inputTexture,
+  echo_->Run(effect_.GetScreenQuad(), frame.viewport, effect_.GetHostTime(), frame.params.delay, frame.inputs.inputTexture,
              frame.maxUV);
 }
 
@@ -294,20 +259,11 @@ void FramePipeline::RunStateStage(const FrameValues& frame) {
   memory_->Run(effect_.GetScreenQuad(), frame.viewport, effect_.GetHostTime(), kitUniforms_, frame.inputs);
 }
 
-void FramePipeline::ReadDebrisParameters(FrameValues& frame) const {
-  frame.debris.material = ValueOr(params_.material, 0.0f);
-  frame.debris.amount = ValueOr(params_.debris, 0.0f);
-  frame.debris.inertia = ValueOr(params_.inertia, 1.0f);
-  frame.debris.collide = ValueOr(params_.collide, 1.0f);
-  frame.debris.ground = ValueOr(params_.ground, 1.0f);
-  frame.debris.lookMaterial = effect_.GetLookMaterial();
-}
-
 FramePipeline::MainDestination FramePipeline::ChooseMainDestination(const FrameValues& frame,
                                                                      const gpu::RenderTarget** offscreen) {
   // With debris the main pass draws into the effect frame at the render size, and the debris
   // stage composes it with the pieces into the output, scaling it on the way.
-  if (const gpu::RenderTarget* effectFrame = debris_.BeginFrame(frame.debris, frame.renderSize)) {
+  if (const gpu::RenderTarget* effectFrame = debris_.BeginFrame(frame.params.debris, frame.renderSize)) {
     *offscreen = effectFrame;
     return MainDestination::kEffectFrame;
   }
@@ -334,12 +290,7 @@ void FramePipeline::RunMainStage(const FrameValues& frame, const gpu::RenderTarg
 }
 
 ffglex::FFGLShader& FramePipeline::MainProgramFor(const FrameValues& frame) {
-  // The same tests as the wrapper main's.
-  const bool reliefOn = params_.studio3D && params_.studio3D->GetValue() > 0.001f;
-  // The same test as vol3D's; a volume parameter the look never declared is never off.
-  const bool volumeOn =
-      !effect_.GetVolumeParameter().empty() && (!params_.volume || params_.volume->GetValue() > 0.001f);
-  if (leanMain_.IsReady() && !reliefOn && !frame.revealActive && !volumeOn) return leanMain_;
+  if (leanMain_.IsReady() && !frame.params.reliefOn && !frame.revealActive && !frame.params.volumeOn) return leanMain_;
   return effect_.GetShader();
 }
 
@@ -380,7 +331,7 @@ void FramePipeline::RunDebrisStage(const FrameValues& frame, MainDestination des
   fields.maskField = frame.inputs.maskField;
   fields.motionField = frame.inputs.motionField;
   const ffglex::FFGLScreenQuad& quad = effect_.GetScreenQuad();
-  if (debris_.RunFrame(quad, frame.debris, fields, effect_.GetFrameClock().Step(), frame.hostViewport)) return;
+  if (debris_.RunFrame(quad, frame.params.debris, fields, effect_.GetFrameClock().Step(), frame.hostViewport)) return;
   // The pieces could not be drawn (a target not made): the effect alone, as without debris.
   if (blit_.EnsureReady()) blit_.Run(quad, debris_.EffectFrame().Texture());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/debris/debris_system.h"
+#include "framework/frame_parameters.h"
 #include "framework/diagnostics/frame_diagnostics.h"
 #include "framework/gpu/field_targets.h"
 #include "framework/gpu/full_screen_pass.h"
@@ -55,48 +56,25 @@ class FramePipeline {
 
   // Values of one frame, worked out in Render and handed from stage to stage.
   struct FrameValues {
+    FrameParameters params;
     GLuint hostInput = 0;
     int allocatedWidth = 0;
     int allocatedHeight = 0;
     float maxUV[2] = {1.0f, 1.0f};
     gpu::FieldGrid grid;
     float maskMode = 0.0f;
-    float lumaKey = 0.0f;
     GLint hostViewport[4] = {0, 0, 0, 0};
     sizes::Size2 viewport;
     float renderScale = 1.0f;
     sizes::Size2 renderSize;
     bool inertiaPreFilter = false;
-    float edgeSmooth = 0.0f;
     float previousStep = 1.0f / 60.0f;  // the frame step as it stood when the frame began
     bool revealActive = false;
     passes::EffectInputs inputs;        // inputTexture follows the stabiliser
-    debris::DebrisParameters debris;
   };
 
   // Where the main pass draws.
   enum class MainDestination { kHostFramebuffer, kScaledTarget, kEffectFrame };
-
-  // The parameters the frame reads, found once by Init; null where the effect has none.
-  struct Params {
-    const ffglqs::Param* maskSource = nullptr;
-    const ffglqs::Param* scope = nullptr;
-    const ffglqs::Param* lumaKey = nullptr;
-    const ffglqs::Param* renderScale = nullptr;
-    const ffglqs::Param* edgeSmooth = nullptr;
-    const ffglqs::Param* motionMode = nullptr;
-    const ffglqs::Param* motion = nullptr;
-    const ffglqs::Param* motionSens = nullptr;
-    const ffglqs::Param* motionDecay = nullptr;
-    const ffglqs::Param* inertia = nullptr;
-    const ffglqs::Param* delay = nullptr;
-    const ffglqs::Param* studio3D = nullptr;  // null when the look asked for no relief
-    const ffglqs::Param* volume = nullptr;    // the look's vol3D amount
-    const ffglqs::Param* material = nullptr;
-    const ffglqs::Param* debris = nullptr;
-    const ffglqs::Param* collide = nullptr;
-    const ffglqs::Param* ground = nullptr;
-  };
 
   // Sends the kit's host uniforms and parameter values to the programs the kit does not
   // serve: pre, memory and the lean main program; their locations are found on the first
@@ -111,7 +89,6 @@ class FramePipeline {
     mutable std::vector<ffglqs::HostUniformLocations> programs_;
   };
 
-  void FindParams();
   // Bit n set for every texture unit n this frame's passes sample from.
   uint32_t UnitsWithoutDebris() const;
   uint32_t UnitsSampled(const debris::DebrisParameters& debris) const;
@@ -128,7 +105,6 @@ class FramePipeline {
   void RunHistStage(const FrameValues& frame);
   void RunPreStage(FrameValues& frame);
   void RunStateStage(const FrameValues& frame);
-  void ReadDebrisParameters(FrameValues& frame) const;
   // Sets `offscreen` to the target of an offscreen destination.
   MainDestination ChooseMainDestination(const FrameValues& frame, const gpu::RenderTarget** offscreen);
   // `offscreen`: the target the main pass draws into at the render size, cleared first;
@@ -146,7 +122,6 @@ class FramePipeline {
   // The main text without the relief, the reveal and vol3D, compiled by Init next to the kit's
   // main program, so switching them on or off never compiles during a frame.
   ffglex::FFGLShader leanMain_;
-  Params params_;
   uint32_t unitsWithoutDebris_ = 0;
 
   passes::MaskPass maskPass_;

@@ -71,31 +71,39 @@ void FXBase::SetupEffect(const std::string& lookSource, bool reliefRequest, int 
 }
 
 void FXBase::DeclareFrameworkParams(bool reliefRequest, int maskKind) {
+  vyr::FrameworkParams& params = frameworkParams_;
+  // The look's own, found once: the framework declares neither.
+  params.delay = FindParam("Delay");
+  params.volumeNamed = !volumeParameter_.empty();
+  params.volume = params.volumeNamed ? FindParam(volumeParameter_) : nullptr;
   // A look with its own "Motion_Sens" does its own motion: no framework motion at all.
   motionEnabled_ = FindParam("Motion_Sens") == nullptr;
   if (motionEnabled_) {
-    AddParam(std::make_shared<ParamOption>("Motion_Mode", std::vector<std::string>{"No Motion", "Motion"}, 0));
-    AddParam(std::make_shared<ParamRange>("Motion", 0.0f, 1.0f, 1.0f));
-    AddParam(std::make_shared<ParamRange>("Motion_Sens", 0.0f, 1.0f, 0.6f));
-    AddParam(std::make_shared<ParamRange>("Motion_Decay", 0.0f, 0.99f, 0.92f));
+    params.motionMode =
+        Declare(std::make_shared<ParamOption>("Motion_Mode", std::vector<std::string>{"No Motion", "Motion"}, 0));
+    params.motion = Declare(std::make_shared<ParamRange>("Motion", 0.0f, 1.0f, 1.0f));
+    params.motionSens = Declare(std::make_shared<ParamRange>("Motion_Sens", 0.0f, 1.0f, 0.6f));
+    params.motionDecay = Declare(std::make_shared<ParamRange>("Motion_Decay", 0.0f, 0.99f, 0.92f));
   }
-  if (reliefRequest) AddParam(std::make_shared<ParamRange>("Studio_3D", 0.0f, 1.0f, 0.0f));
-  AddParam(std::make_shared<ParamRange>("Debris", 0.0f, 1.0f, 0.35f));
-  AddParam(std::make_shared<ParamRange>("Collide", 0.0f, 1.0f, 1.0f));
-  AddParam(std::make_shared<ParamRange>("Ground", 0.0f, 1.0f, 1.0f));
-  AddParam(std::make_shared<ParamOption>(
+  if (reliefRequest) params.studio3D = Declare(std::make_shared<ParamRange>("Studio_3D", 0.0f, 1.0f, 0.0f));
+  params.debris = Declare(std::make_shared<ParamRange>("Debris", 0.0f, 1.0f, 0.35f));
+  params.collide = Declare(std::make_shared<ParamRange>("Collide", 0.0f, 1.0f, 1.0f));
+  params.ground = Declare(std::make_shared<ParamRange>("Ground", 0.0f, 1.0f, 1.0f));
+  params.material = Declare(std::make_shared<ParamOption>(
       "Material",
       std::vector<std::string>{"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire",
                                "Light", "Sparks", "Sand Dust", "Digital"},
       0));
-  AddParam(std::make_shared<ParamRange>("Edge_Smooth", 0.0f, 1.0f, 0.8f));
-  AddParam(std::make_shared<ParamRange>("Inertia", 0.0f, 2.0f, 1.0f));
-  AddParam(std::make_shared<ParamOption>("Scope", std::vector<std::string>{"Full Frame", "Person"},
-                                         maskKind == vyr::kMaskFullFrame ? 0 : 1));
-  AddParam(std::make_shared<ParamOption>("Mask_Source", std::vector<std::string>{"Alpha (VyrAlpha)", "Luma Key"},
-                                         maskKind == vyr::kMaskFromLumaKey ? 1 : 0));
-  AddParam(std::make_shared<ParamRange>("Luma_Key", 0.0f, 1.0f, 0.12f));
-  AddParam(std::make_shared<ParamOption>("Render_Scale", std::vector<std::string>{"Auto", "Full", "75%", "50%"}, 0));
+  params.edgeSmooth = Declare(std::make_shared<ParamRange>("Edge_Smooth", 0.0f, 1.0f, 0.8f));
+  params.inertia = Declare(std::make_shared<ParamRange>("Inertia", 0.0f, 2.0f, 1.0f));
+  params.scope = Declare(std::make_shared<ParamOption>("Scope", std::vector<std::string>{"Full Frame", "Person"},
+                                                       maskKind == vyr::kMaskFullFrame ? 0 : 1));
+  params.maskSource =
+      Declare(std::make_shared<ParamOption>("Mask_Source", std::vector<std::string>{"Alpha (VyrAlpha)", "Luma Key"},
+                                            maskKind == vyr::kMaskFromLumaKey ? 1 : 0));
+  params.lumaKey = Declare(std::make_shared<ParamRange>("Luma_Key", 0.0f, 1.0f, 0.12f));
+  params.renderScale = Declare(
+      std::make_shared<ParamOption>("Render_Scale", std::vector<std::string>{"Auto", "Full", "75%", "50%"}, 0));
 
   // Display names are set quietly: the host reads them with the list, no event needed.
   for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, WithSpaces(GetParam(i)->GetName()), false);
