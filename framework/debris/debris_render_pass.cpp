@@ -3,18 +3,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "framework/debris/debris_program_text.h"
+#include "framework/debris/debris_render_programs.h"
 #include "framework/gpu/frame_state_guard.h"
 #include "framework/gpu/pass_scope.h"
-#include "glsl/kDebrisComposeFS.h"
-#include "glsl/kDebrisLayersClearFS.h"
-#include "glsl/kDebrisPieceDrawFS.h"
-#include "glsl/kDebrisPieceFS.h"
-#include "glsl/kDebrisPieceQuadVS.h"
-#include "glsl/kDebrisPieceTableGLSL.h"
-#include "glsl/kDebrisReachGLSL.h"
-#include "glsl/kDebrisShadowFS.h"
-#include "glsl/kPassVS.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 
 namespace vyr::debris {
@@ -40,30 +31,8 @@ void SetSamplerUnits(ffglex::FFGLShader& program, const char* const (&samplers)[
   for (size_t unit = 0; unit < N; ++unit) glUniform1i(program.FindUniform(samplers[unit]), GLint(unit));
 }
 
-bool CompileTableProgram(ffglex::FFGLShader& program) {
-  std::string body = std::string(glsl::kDebrisReachGLSL) + glsl::kDebrisPieceTableGLSL + glsl::kDebrisPieceFS;
-  return program.Compile(glsl::kPassVS, DebrisProgramText(body.c_str()));
-}
-
-// A program drawn over the pieces' areas (debris_piece_quad.vs.glsl).
-bool CompileQuadProgram(ffglex::FFGLShader& program, const std::string& defines, const char* fragment) {
-  std::string vertex = std::string("#version 410 core\n") + glsl::kDebrisPieceTableGLSL + glsl::kDebrisPieceQuadVS;
-  std::string body = defines + glsl::kDebrisPieceTableGLSL + fragment;
-  return program.Compile(vertex, DebrisProgramText(body.c_str()));
-}
-
-// Shapes whose pieces only glow leave the colour layers alone, shapes without glow the glow
-// colours; the floor shadow (the front glow's alpha) is always drawn.
-bool ShapeGlows(int shape) { return shape == 4 || shape == 5 || shape == 6; }
-bool ShapeLayers(int shape) { return shape != 5 && shape != 6; }
-// Gas puffs are large and soft and pile up many deep: clearing and composing the whole output
-// once costs less than doing it over every puff's area.
-bool ShapeOverlaps(int shape) { return shape == 4; }
-// The composition program for a shape: 0 colour layers only, 1 glow only, 2 both.
-int CompositionOf(int shape) { return ShapeLayers(shape) ? (ShapeGlows(shape) ? 2 : 0) : 1; }
-std::string CompositionDefines(int composition) {
-  return "#define LAYERS " + std::to_string(composition != 1) + "\n#define GLOWS " + std::to_string(composition != 0) +
-         "\n";
+bool Compile(ffglex::FFGLShader& program, const ProgramText& text) {
+  return program.Compile(text.vertex, text.fragment);
 }
 
 // Binds `textures` on units 0, 1, ... of `scope`, in sampler order.
@@ -131,16 +100,12 @@ void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GL
 }
 
 bool DebrisRenderPass::Init() {
-  bool built = CompileTableProgram(table_) && CompileQuadProgram(clear_, "", glsl::kDebrisLayersClearFS) &&
-               CompileQuadProgram(shadow_, "", glsl::kDebrisShadowFS);
-  for (int shape = 0; built && shape < kShapes; ++shape)
-    built = CompileQuadProgram(draw_[shape], "#define SHAPE " + std::to_string(shape) + "\n", glsl::kDebrisPieceDrawFS);
+  const DebrisRenderProgramTexts& texts = DebrisRenderPrograms();
+  bool built = Compile(table_, texts.table) && Compile(clear_, texts.clear) && Compile(shadow_, texts.shadow);
+  for (int shape = 0; built && shape < kShapes; ++shape) built = Compile(draw_[shape], texts.draw[shape]);
   for (int composition = 0; built && composition < kCompositions; ++composition)
-    built = CompileQuadProgram(compose_[composition], CompositionDefines(composition), glsl::kDebrisComposeFS);
-  if (built) {
-    const std::string body = CompositionDefines(2) + glsl::kDebrisComposeFS;
-    built = composeOutput_.Compile(glsl::kPassVS, DebrisProgramText(body.c_str()));
-  }
+    built = Compile(compose_[composition], texts.compose[composition]);
+  built = built && Compile(composeOutput_, texts.composeOutput);
   if (!built) {
     Clean();
     return false;
@@ -173,20 +138,7 @@ bool DebrisRenderPass::IsReady() const {
   return ready;
 }
 
-void DebrisRenderPass::Clean() {
-  table_.FreeGLResources();
-  clear_.FreeGLResources();
-  shadow_.FreeGLResources();
-  for (ffglex::FFGLShader& program : draw_) program.FreeGLResources();
-  for (ffglex::FFGLShader& program : compose_) program.FreeGLResources();
-  composeOutput_.FreeGLResources();
-  vertexArray_.Reset();
-  pieceTable_.Destroy();
-  DestroyLayers();
-  tableUniforms_ = clearUniforms_ = shadowUniforms_ = composeOutputUniforms_ = Uniforms();
-  for (Uniforms& uniforms : drawUniforms_) uniforms = Uniforms();
-  for (Uniforms& uniforms : composeUniforms_) uniforms = Uniforms();
-}
+void DebrisRenderPass::Clean() { *this = DebrisRenderPass(); }
 
 void DebrisRenderPass::DestroyLayers() {
   layersFramebuffer_.Reset();

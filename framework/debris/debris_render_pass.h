@@ -11,6 +11,7 @@
 #include <GL/glew.h>
 
 #include "framework/debris/debris_material.h"
+#include "framework/debris/debris_render_programs.h"
 #include "framework/gpu/render_target.h"
 #include "kit/ffglex/FFGLObject.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
@@ -30,17 +31,17 @@ struct DebrisRenderInputs {
 
 class DebrisRenderPass {
  public:
-  static constexpr int kShapes = 9;
-  static constexpr int kCompositions = 3;  // colour layers, glow, both
+  static constexpr int kShapes = kShapeCount;
+  static constexpr int kCompositions = kCompositionCount;
 
   DebrisRenderPass() = default;
-  DebrisRenderPass(const DebrisRenderPass&) = delete;
-  DebrisRenderPass& operator=(const DebrisRenderPass&) = delete;
+  DebrisRenderPass(DebrisRenderPass&&) = default;
+  DebrisRenderPass& operator=(DebrisRenderPass&&) = default;
 
   // Compiles its programs through the program sharing table; on failure holds none.
   bool Init();
   bool IsReady() const;
-  // Releases programs, its own targets and its vertex array.
+  // Releases programs, its own targets and its vertex array: back to a new pass.
   void Clean();
   // Draws the composed picture (effect + pieces) into the framebuffer bound on entry at
   // `viewport` (x, y, w, h); leaves GL state as found. False, drawing nothing, when not
