@@ -122,7 +122,7 @@ TEST_F(PipelineDebrisGLTest, SparksAtFullDebrisBreakOffTheMovingBodyWithinASecon
 }
 
 TEST_F(PipelineDebrisGLTest, AHostScissorBoxClipsOnlyTheOutputWhilePiecesFly) {
-  // The size the fault was seen at; the box covers the figure's middle and one edge.
+  // Pieces fly over most of this frame; the box covers the figure's middle and one edge.
   MakeFrame(320, 180);
   const std::array<int, 4> box{90, 40, 160, 110};
   constexpr int kFrames = 24;
