@@ -4,6 +4,7 @@
 
 #include "framework/fx_base.h"
 #include "framework/gpu/frame_state_guard.h"
+#include "framework/gpu/full_screen_pass.h"
 #include "framework/gpu/texture_units.h"
 #include "framework/passes/mask_smoothing.h"
 #include "framework/gpu/target_clear.h"
@@ -12,47 +13,6 @@
 #include "kit/ffglqs/FFGLEffect.h"
 
 namespace vyr {
-
-namespace {
-
-// Binds the main pass's textures straight on their units (it may draw into the host's
-// framebuffer, so no target-bound pass helper fits) and unbinds them when it goes: the
-// extra units first, then units 1 and 0, leaving unit 0 selected.
-class MainPassTextures {
- public:
-  explicit MainPassTextures(ffglex::FFGLShader& program) : program_(program) {}
-  ~MainPassTextures() {
-    for (unsigned unit = 2; unit < kUnits; ++unit) Unbind(unit);
-    Unbind(gpu::kMaskFieldUnit);
-    Unbind(gpu::kInputTextureUnit);
-    glActiveTexture(GL_TEXTURE0);
-  }
-  MainPassTextures(const MainPassTextures&) = delete;
-  MainPassTextures& operator=(const MainPassTextures&) = delete;
-
-  void BindInput(unsigned unit, const char* sampler, GLuint texture) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    bound_[unit] = true;
-    program_.Set(sampler, int(unit));
-  }
-
- private:
-  static constexpr unsigned kUnits = 16;
-  void Unbind(unsigned unit) {
-    if (!bound_[unit]) return;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
-
-  ffglex::FFGLShader& program_;
-  bool bound_[kUnits] = {};
-};
-
-// A parameter the effect does not have reads as `absent`.
-float ValueOr(const ffglqs::Param* param, float absent) { return param ? param->GetValue() : absent; }
-
-}  // namespace
 
 void FramePipeline::KitUniforms::SendTo(ffglex::FFGLShader& program) const {
   auto known = std::find_if(programs_.begin(), programs_.end(),
@@ -70,7 +30,6 @@ FFResult FramePipeline::Init() {
   const HistorySettings& history = effect_.GetHistorySettings();
 
   const std::string& leanMain = effect_.GetLeanMainText();
-  FindParams();
   unitsWithoutDebris_ = UnitsWithoutDebris();
   bool ready = (leanMain.empty() || leanMain_.Compile(vertexShader, effect_.BuildFragmentSource(leanMain))) &&
                maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
@@ -90,59 +49,6 @@ FFResult FramePipeline::Init() {
   ready = ready && physics_.Init() && inputStabiliser_.Init() && fieldStabiliser_.Init() &&
           (!effect_.IsGenericInertiaOn() || inertia_.Init());
   return ready ? FF_SUCCESS : FF_FAIL;
-}
-
-void FramePipeline::Clean() {
-  leanMain_.FreeGLResources();
-  kitUniforms_.Forget();
-  params_ = {};
-  unitsWithoutDebris_ = 0;
-  maskPass_.Clean();
-  fieldBlur_.Clean();
-  motionField_.Clean();
-  physics_.Clean();
-  inputStabiliser_.Clean();
-  fieldStabiliser_.Clean();
-  inertia_.Clean();
-  reveal_.Clean();
-  blit_.Clean();
-  if (memory_) memory_->Clean();
-  if (pre_) pre_->Clean();
-  if (echo_) echo_->Clean();
-  memory_.reset();
-  pre_.reset();
-  echo_.reset();
-
-  fields_.Destroy();
-  stabilised_.Destroy();
-  revealPair_.Destroy();
-  stabilisedSize_ = {};
-  stabiliserActive_ = false;
-  revealActive_ = false;
-  gpu::SharedTargetPool::Release(&scaledTarget_);
-  debris_.Clean();
-  diagnostics_.Clean();
-}
-
-void FramePipeline::FindParams() {
-  params_.maskSource = effect_.FindParam("Mask_Source");
-  params_.scope = effect_.FindParam("Scope");
-  params_.lumaKey = effect_.FindParam("Luma_Key");
-  params_.renderScale = effect_.FindParam("Render_Scale");
-  params_.edgeSmooth = effect_.FindParam("Edge_Smooth");
-  params_.motionMode = effect_.FindParam("Motion_Mode");
-  params_.motion = effect_.FindParam("Motion");
-  params_.motionSens = effect_.FindParam("Motion_Sens");
-  params_.motionDecay = effect_.FindParam("Motion_Decay");
-  params_.inertia = effect_.FindParam("Inertia");
-  params_.delay = effect_.FindParam("Delay");
-  params_.studio3D = effect_.FindParam("Studio_3D");
-  const std::string& volume = effect_.GetVolumeParameter();
-  params_.volume = volume.empty() ? nullptr : effect_.FindParam(volume);
-  params_.material = effect_.FindParam("Material");
-  params_.debris = effect_.FindParam("Debris");
-  params_.collide = effect_.FindParam("Collide");
-  params_.ground = effect_.FindParam("Ground");
 }
 
 uint32_t FramePipeline::UnitsWithoutDebris() const {
@@ -171,8 +77,9 @@ void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
 FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   FrameValues frame;
   // Read before the host's state is saved: whether debris runs decides the units saved.
-  ReadDebrisParameters(frame);
-  gpu::FrameStateGuard hostState(effect_.GetShader().GetGLID(), UnitsSampled(frame.debris));
+  frame.params = ReadFrameParameters(effect_.GetFrameworkParams(), effect_.GetLookMaterial());
+  const FrameParameters& params = frame.params;
+  gpu::FrameStateGuard hostState(effect_.GetShader().GetGLID(), UnitsSampled(params.debris));
   const FFGLTextureStruct* first = ffglqs::FirstInput(hostFrame);
   if (!first) return FF_FAIL;
   const FFGLTextureStruct& input = *first;
@@ -190,16 +97,13 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   if (rebuilt) clock.RestartStep();
   if (!fieldsReady) return FF_FAIL;
 
-  frame.maskMode = ValueOr(params_.maskSource, 0.0f);
-  if (ValueOr(params_.scope, 0.0f) < 0.5f) frame.maskMode = 2.0f;
-  frame.lumaKey = ValueOr(params_.lumaKey, 0.0f);
+  frame.maskMode = params.person ? params.maskSource : 2.0f;
 
   std::copy(hostState.HostViewport(), hostState.HostViewport() + 4, frame.hostViewport);
   frame.viewport = {frame.hostViewport[2], frame.hostViewport[3]};
   diagnostics_.FrameStart();
 
-  frame.renderScale = sizes::RenderScale(ValueOr(params_.renderScale, 0.0f), frame.viewport.width,
-                                         frame.viewport.height);
+  frame.renderScale = sizes::RenderScale(params.renderScale, frame.viewport.width, frame.viewport.height);
   frame.renderSize = sizes::RenderSize(frame.viewport.width, frame.viewport.height, frame.renderScale);
   frame.inertiaPreFilter = sizes::InertiaPreFilterWanted(effect_.IsGenericInertiaOn(), frame.renderSize);
   frame.previousStep = clock.Step();
@@ -222,11 +126,8 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   BeginStage(Stage::kMain);
   const gpu::RenderTarget* offscreen = nullptr;
   const MainDestination destination = ChooseMainDestination(frame, &offscreen);
-  if (!offscreen) hostState.RestoreScissor();
   RunMainStage(frame, offscreen);
   BeginStage(Stage::kBlit);
-  RestoreHostViewport(frame);
-  hostState.RestoreScissor();
   RunBlitStage(destination);
   BeginStage(Stage::kDebris);
   RunDebrisStage(frame, destination);
@@ -235,12 +136,10 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
 }
 
 void FramePipeline::RunStabStage(FrameValues& frame) {
-  frame.edgeSmooth = ValueOr(params_.edgeSmooth, 0.0f);
-  const bool revealActive = effect_.IsMotionEnabled() && ValueOr(params_.motionMode, 0.0f) > 0.5f &&
-                            ValueOr(params_.motion, 0.0f) > 0.001f;
-  const bool person = ValueOr(params_.scope, 0.0f) >= 0.5f;
+  const FrameParameters& params = frame.params;
+  const bool revealActive = effect_.IsMotionEnabled() && params.motionMode > 0.5f && params.motion > 0.001f;
   frame.revealActive = revealActive;
-  if (!revealActive && !(person && frame.edgeSmooth > 0.001f)) {
+  if (!revealActive && !(params.person && params.edgeSmooth > 0.001f)) {
     stabiliserActive_ = false;
     revealActive_ = false;
     return;
@@ -259,14 +158,14 @@ void FramePipeline::RunStabStage(FrameValues& frame) {
 
   const ffglex::FFGLScreenQuad& quad = effect_.GetScreenQuad();
   inputStabiliser_.Run(quad, frame.hostInput, stabilised_,
-                       passes::InputStabiliserAmin(frame.edgeSmooth, frame.previousStep));
+                       passes::InputStabiliserAmin(params.edgeSmooth, frame.previousStep));
   frame.inputs.inputTexture = stabilised_.Current().Texture();
   if (revealReady) {
     passes::RevealPass::Uniforms uniforms;
     uniforms.texel[0] = 1.0f / float(stabilisedSize_.width);
     uniforms.texel[1] = 1.0f / float(stabilisedSize_.height);
-    uniforms.thr = passes::RevealThreshold(ValueOr(params_.motionSens, 0.0f));
-    uniforms.decay = passes::MotionDecay(ValueOr(params_.motionDecay, 0.0f), frame.previousStep);
+    uniforms.thr = passes::RevealThreshold(params.motionSens);
+    uniforms.decay = passes::MotionDecay(params.motionDecay, frame.previousStep);
     reveal_.Run(quad, stabilised_, revealPair_, uniforms);
   }
 }
@@ -301,19 +200,19 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
   std::copy(frame.maxUV, frame.maxUV + 2, mask.maxUV);
   std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, mask.fieldTexel);
   mask.maskMode = frame.maskMode;
-  mask.lumaKey = frame.lumaKey;
+  mask.lumaKey = frame.params.lumaKey;
   maskPass_.Run(quad, input, fields_.maskWorkA, mask);
   fieldBlur_.Run(quad, fields_.maskWorkA.Texture(), fields_.maskWorkB, frame.grid.TexelX(), 0.0f, 0.0f);
   fieldBlur_.Run(quad, fields_.maskWorkB.Texture(), fields_.maskWorkA, 0.0f, frame.grid.TexelY(), 1.0f);
   fieldStabiliser_.Run(quad, fields_.maskWorkA.Texture(), fields_.maskField,
-                       passes::FieldStabiliserAmin(frame.edgeSmooth, frame.previousStep));
+                       passes::FieldStabiliserAmin(frame.params.edgeSmooth, frame.previousStep));
 
   if (effect_.IsMotionEnabled()) {
     passes::MotionFieldPass::Uniforms motion;
     std::copy(frame.maxUV, frame.maxUV + 2, motion.maxUV);
     std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, motion.fieldTexel);
-    motion.sens = ValueOr(params_.motionSens, 0.0f);
-    motion.decay = passes::MotionDecay(ValueOr(params_.motionDecay, 0.0f), frame.previousStep);
+    motion.sens = frame.params.motionSens;
+    motion.decay = passes::MotionDecay(frame.params.motionDecay, frame.previousStep);
     motionField_.Run(quad, input, fields_.motionField, motion);
   }
 
@@ -323,7 +222,7 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
   passes::PhysicsPass::Uniforms physics;
   std::copy(frame.inputs.fieldTexel, frame.inputs.fieldTexel + 2, physics.fieldTexel);
   physics.dt = dt;
-  physics.inertia = ValueOr(params_.inertia, 0.0f);
+  physics.inertia = frame.params.inertia;
   physics_.Run(quad, fields_.maskField.Current().Texture(), fields_.flowTerms, fields_.flowNeighbours,
                fields_.physics, fields_.spring, physics);
   if (frame.inertiaPreFilter && physics.inertia > 0.0f && fields_.inertia.Exists()) {
@@ -343,9 +242,7 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
 
 void FramePipeline::RunHistStage(const FrameValues& frame) {
   if (!echo_) return;
-  std::optional<float> delay;
-  if (params_.delay) delay = params_.delay->GetValue();
-  echo_->Run(effect_.GetScreenQuad(), frame.viewport, effect_.GetHostTime(), delay, frame.inputs.inputTexture,
+  echo_->Run(effect_.GetScreenQuad(), frame.viewport, effect_.GetHostTime(), frame.params.delay, frame.inputs.inputTexture,
              frame.maxUV);
 }
 
@@ -362,27 +259,17 @@ void FramePipeline::RunStateStage(const FrameValues& frame) {
   memory_->Run(effect_.GetScreenQuad(), frame.viewport, effect_.GetHostTime(), kitUniforms_, frame.inputs);
 }
 
-void FramePipeline::ReadDebrisParameters(FrameValues& frame) const {
-  frame.debris.material = ValueOr(params_.material, 0.0f);
-  frame.debris.amount = ValueOr(params_.debris, 0.0f);
-  frame.debris.inertia = ValueOr(params_.inertia, 1.0f);
-  frame.debris.collide = ValueOr(params_.collide, 1.0f);
-  frame.debris.ground = ValueOr(params_.ground, 1.0f);
-  frame.debris.lookMaterial = effect_.GetLookMaterial();
-}
-
 FramePipeline::MainDestination FramePipeline::ChooseMainDestination(const FrameValues& frame,
                                                                      const gpu::RenderTarget** offscreen) {
   // With debris the main pass draws into the effect frame at the render size, and the debris
   // stage composes it with the pieces into the output, scaling it on the way.
-  if (const gpu::RenderTarget* effectFrame = debris_.BeginFrame(frame.debris, frame.renderSize)) {
+  if (const gpu::RenderTarget* effectFrame = debris_.BeginFrame(frame.params.debris, frame.renderSize)) {
     *offscreen = effectFrame;
     return MainDestination::kEffectFrame;
   }
   if (sizes::IsReducedScale(frame.renderScale) && blit_.EnsureReady() &&
-      gpu::SharedTargetPool::Acquire(&scaledTarget_, uint32_t(frame.renderSize.width),
-                                     uint32_t(frame.renderSize.height))) {
-    *offscreen = &scaledTarget_->target;
+      scaledTarget_.Acquire(uint32_t(frame.renderSize.width), uint32_t(frame.renderSize.height))) {
+    *offscreen = &scaledTarget_.Target();
     return MainDestination::kScaledTarget;
   }
   // Also when the blit or the scaled target is missing: full size into the host's framebuffer.
@@ -390,33 +277,27 @@ FramePipeline::MainDestination FramePipeline::ChooseMainDestination(const FrameV
 }
 
 void FramePipeline::RunMainStage(const FrameValues& frame, const gpu::RenderTarget* offscreen) {
+  ffglex::FFGLShader& program = MainProgramFor(frame);
   if (!offscreen) {
-    DrawMainPass(frame, false);
+    gpu::FullScreenPass pass(gpu::PassScope::HostFramebuffer{frame.hostViewport}, program);
+    DrawMainPass(frame, pass, program, false);
     return;
   }
-  // Leaving the scope rebinds the host's framebuffers.
-  ffglex::ScopedFBOBinding target(offscreen->Framebuffer(), gpu::FramebuffersToRestore());
-  glViewport(0, 0, frame.renderSize.width, frame.renderSize.height);
+  // The offscreen target is made at the render size.
+  gpu::FullScreenPass pass(*offscreen, program);
   gpu::ClearBoundToTransparent();
-  DrawMainPass(frame, true);
+  DrawMainPass(frame, pass, program, true);
 }
 
 ffglex::FFGLShader& FramePipeline::MainProgramFor(const FrameValues& frame) {
-  // The same tests as the wrapper main's.
-  const bool reliefOn = params_.studio3D && params_.studio3D->GetValue() > 0.001f;
-  // The same test as vol3D's; a volume parameter the look never declared is never off.
-  const bool volumeOn =
-      !effect_.GetVolumeParameter().empty() && (!params_.volume || params_.volume->GetValue() > 0.001f);
-  if (leanMain_.IsReady() && !reliefOn && !frame.revealActive && !volumeOn) return leanMain_;
+  if (leanMain_.IsReady() && !frame.params.reliefOn && !frame.revealActive && !frame.params.volumeOn) return leanMain_;
   return effect_.GetShader();
 }
 
-void FramePipeline::DrawMainPass(const FrameValues& frame, bool offscreen) {
-  ffglex::FFGLShader& program = MainProgramFor(frame);
-  ffglex::ScopedShaderBinding use(program.GetGLID(), gpu::ProgramToRestore());
+void FramePipeline::DrawMainPass(const FrameValues& frame, gpu::FullScreenPass& textures,
+                                 ffglex::FFGLShader& program, bool offscreen) {
   // The kit sent its uniforms to its own program only.
   if (&program != &effect_.GetShader()) kitUniforms_.SendTo(program);
-  MainPassTextures textures(program);
   const float renderSize[2] = {float(frame.renderSize.width), float(frame.renderSize.height)};
   passes::BindEffectInputs(textures, program, frame.inputs, offscreen ? renderSize : nullptr);
   if (effect_.IsGenericInertiaOn()) {
@@ -434,13 +315,13 @@ void FramePipeline::DrawMainPass(const FrameValues& frame, bool offscreen) {
   }
 
   effect_.BeforeMainDraw();
-  effect_.GetScreenQuad().Draw();
+  textures.Draw(effect_.GetScreenQuad());
   effect_.AfterMainDraw();
 }
 
 void FramePipeline::RunBlitStage(MainDestination destination) {
   if (destination != MainDestination::kScaledTarget) return;
-  blit_.Run(effect_.GetScreenQuad(), scaledTarget_->target.Texture());
+  blit_.Run(effect_.GetScreenQuad(), scaledTarget_.Target().Texture());
 }
 
 void FramePipeline::RunDebrisStage(const FrameValues& frame, MainDestination destination) {
@@ -450,7 +331,7 @@ void FramePipeline::RunDebrisStage(const FrameValues& frame, MainDestination des
   fields.maskField = frame.inputs.maskField;
   fields.motionField = frame.inputs.motionField;
   const ffglex::FFGLScreenQuad& quad = effect_.GetScreenQuad();
-  if (debris_.RunFrame(quad, frame.debris, fields, effect_.GetFrameClock().Step(), frame.hostViewport)) return;
+  if (debris_.RunFrame(quad, frame.params.debris, fields, effect_.GetFrameClock().Step(), frame.hostViewport)) return;
   // The pieces could not be drawn (a target not made): the effect alone, as without debris.
   if (blit_.EnsureReady()) blit_.Run(quad, debris_.EffectFrame().Texture());
 }

@@ -2,15 +2,17 @@
 // The frame pipeline of an FXBase: every framework GL object (internal programs, the memory
 // and pre programs, field targets, input-sized pairs, memories, the pooled scaled target)
 // and the per-frame schedule of passes. FXBase's Init, Render and Clean hand over to it.
-// Construction makes no GL call; GL objects live from Init (or their first use) until Clean,
-// which returns the pipeline to its just-constructed GPU state.
+// Construction makes no GL call; GL objects live from Init (or their first use) until the
+// pipeline is destroyed (with the context current): every one has an owner among the members.
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "framework/debris/debris_system.h"
+#include "framework/frame_parameters.h"
 #include "framework/diagnostics/frame_diagnostics.h"
 #include "framework/gpu/field_targets.h"
+#include "framework/gpu/full_screen_pass.h"
 #include "framework/gpu/ping_pong_pair.h"
 #include "framework/gpu/shared_target_pool.h"
 #include "framework/passes/blit_pass.h"
@@ -47,8 +49,6 @@ class FramePipeline {
   // One host frame. FF_FAIL without an input texture or when the field targets cannot be
   // made; nothing is drawn then and every history stays as it was.
   FFResult Render(const ProcessOpenGLStruct& frame);
-  // Releases every GL object and forgets every size, history and failed compile.
-  void Clean();
 
  private:
   // The eight stages in frame order.
@@ -56,64 +56,39 @@ class FramePipeline {
 
   // Values of one frame, worked out in Render and handed from stage to stage.
   struct FrameValues {
+    FrameParameters params;
     GLuint hostInput = 0;
     int allocatedWidth = 0;
     int allocatedHeight = 0;
     float maxUV[2] = {1.0f, 1.0f};
     gpu::FieldGrid grid;
     float maskMode = 0.0f;
-    float lumaKey = 0.0f;
     GLint hostViewport[4] = {0, 0, 0, 0};
     sizes::Size2 viewport;
     float renderScale = 1.0f;
     sizes::Size2 renderSize;
     bool inertiaPreFilter = false;
-    float edgeSmooth = 0.0f;
     float previousStep = 1.0f / 60.0f;  // the frame step as it stood when the frame began
     bool revealActive = false;
     passes::EffectInputs inputs;        // inputTexture follows the stabiliser
-    debris::DebrisParameters debris;
   };
 
   // Where the main pass draws.
   enum class MainDestination { kHostFramebuffer, kScaledTarget, kEffectFrame };
 
-  // The parameters the frame reads, found once by Init; null where the effect has none.
-  struct Params {
-    const ffglqs::Param* maskSource = nullptr;
-    const ffglqs::Param* scope = nullptr;
-    const ffglqs::Param* lumaKey = nullptr;
-    const ffglqs::Param* renderScale = nullptr;
-    const ffglqs::Param* edgeSmooth = nullptr;
-    const ffglqs::Param* motionMode = nullptr;
-    const ffglqs::Param* motion = nullptr;
-    const ffglqs::Param* motionSens = nullptr;
-    const ffglqs::Param* motionDecay = nullptr;
-    const ffglqs::Param* inertia = nullptr;
-    const ffglqs::Param* delay = nullptr;
-    const ffglqs::Param* studio3D = nullptr;  // null when the look asked for no relief
-    const ffglqs::Param* volume = nullptr;    // the look's vol3D amount
-    const ffglqs::Param* material = nullptr;
-    const ffglqs::Param* debris = nullptr;
-    const ffglqs::Param* collide = nullptr;
-    const ffglqs::Param* ground = nullptr;
-  };
-
   // Sends the kit's host uniforms and parameter values to the programs the kit does not
   // serve: pre, memory and the lean main program; their locations are found on the first
-  // send to each program and kept until Forget.
+  // send to each program and kept for the pipeline's life.
   class KitUniforms : public passes::HostUniformSender {
    public:
     explicit KitUniforms(FXBase& effect) : effect_(effect) {}
     void SendTo(ffglex::FFGLShader& program) const override;
-    void Forget() { programs_.clear(); }
 
    private:
     FXBase& effect_;
     mutable std::vector<ffglqs::HostUniformLocations> programs_;
   };
 
-  void FindParams();
   // Bit n set for every texture unit n this frame's passes sample from.
   uint32_t UnitsWithoutDebris() const;
   uint32_t UnitsSampled(const debris::DebrisParameters& debris) const;
@@ -130,14 +105,13 @@ class FramePipeline {
   void RunHistStage(const FrameValues& frame);
   void RunPreStage(FrameValues& frame);
   void RunStateStage(const FrameValues& frame);
-  void ReadDebrisParameters(FrameValues& frame) const;
   // Sets `offscreen` to the target of an offscreen destination.
   MainDestination ChooseMainDestination(const FrameValues& frame, const gpu::RenderTarget** offscreen);
   // `offscreen`: the target the main pass draws into at the render size, cleared first;
   // null draws straight into the host's framebuffer at the host viewport.
   void RunMainStage(const FrameValues& frame, const gpu::RenderTarget* offscreen);
-  // `offscreen` sends the render size as `resolution`.
-  void DrawMainPass(const FrameValues& frame, bool offscreen);
+  // Within the main pass's scope; `offscreen` sends the render size as `resolution`.
+  void DrawMainPass(const FrameValues& frame, gpu::FullScreenPass& pass, ffglex::FFGLShader& program, bool offscreen);
   // The lean main program when the frame has the relief, the reveal and vol3D off, else the kit's.
   ffglex::FFGLShader& MainProgramFor(const FrameValues& frame);
   void RunBlitStage(MainDestination destination);
@@ -148,7 +122,6 @@ class FramePipeline {
   // The main text without the relief, the reveal and vol3D, compiled by Init next to the kit's
   // main program, so switching them on or off never compiles during a frame.
   ffglex::FFGLShader leanMain_;
-  Params params_;
   uint32_t unitsWithoutDebris_ = 0;
 
   passes::MaskPass maskPass_;
@@ -171,7 +144,7 @@ class FramePipeline {
   sizes::Size2 stabilisedSize_;
   bool stabiliserActive_ = false;  // the input stabiliser ran in the previous frame
   bool revealActive_ = false;      // the motion reveal was active in the previous frame
-  gpu::SharedTarget* scaledTarget_ = nullptr;
+  gpu::PooledTarget scaledTarget_;
   debris::DebrisSystem debris_;
   diagnostics::FrameDiagnostics diagnostics_;
 };

@@ -71,33 +71,41 @@ void FXBase::SetupEffect(const std::string& lookSource, bool reliefRequest, int 
 }
 
 void FXBase::DeclareFrameworkParams(bool reliefRequest, int maskKind) {
+  vyr::FrameworkParams& params = frameworkParams_;
+  // The look's own, found once: the framework declares neither.
+  params.delay = FindParam("Delay");
+  params.volumeNamed = !volumeParameter_.empty();
+  params.volume = params.volumeNamed ? FindParam(volumeParameter_) : nullptr;
   // A look with its own "Motion_Sens" does its own motion: no framework motion at all.
   motionEnabled_ = FindParam("Motion_Sens") == nullptr;
   if (motionEnabled_) {
-    AddParam(std::make_shared<ParamOption>("Motion_Mode", std::vector<std::string>{"No Motion", "Motion"}, 0,
-                                           "Motion Reveal"));
-    AddParam(std::make_shared<ParamRange>("Motion", 0.0f, 1.0f, 1.0f, "Motion Reveal"));
-    AddParam(std::make_shared<ParamRange>("Motion_Sens", 0.0f, 1.0f, 0.6f, "Motion Reveal"));
-    AddParam(std::make_shared<ParamRange>("Motion_Decay", 0.0f, 0.99f, 0.92f, "Motion Reveal"));
+    params.motionMode = Declare(std::make_shared<ParamOption>(
+        "Motion_Mode", std::vector<std::string>{"No Motion", "Motion"}, 0, "Motion Reveal"));
+    params.motion = Declare(std::make_shared<ParamRange>("Motion", 0.0f, 1.0f, 1.0f, "Motion Reveal"));
+    params.motionSens = Declare(std::make_shared<ParamRange>("Motion_Sens", 0.0f, 1.0f, 0.6f, "Motion Reveal"));
+    params.motionDecay = Declare(std::make_shared<ParamRange>("Motion_Decay", 0.0f, 0.99f, 0.92f, "Motion Reveal"));
   }
-  if (reliefRequest) AddParam(std::make_shared<ParamRange>("Studio_3D", 0.0f, 1.0f, 0.0f, "Relief"));
-  AddParam(std::make_shared<ParamRange>("Debris", 0.0f, 1.0f, 0.35f, "Debris"));
-  AddParam(std::make_shared<ParamRange>("Collide", 0.0f, 1.0f, 1.0f, "Debris"));
-  AddParam(std::make_shared<ParamRange>("Ground", 0.0f, 1.0f, 1.0f, "Debris"));
-  AddParam(std::make_shared<ParamOption>(
+  if (reliefRequest) {
+    params.studio3D = Declare(std::make_shared<ParamRange>("Studio_3D", 0.0f, 1.0f, 0.0f, "Relief"));
+  }
+  params.debris = Declare(std::make_shared<ParamRange>("Debris", 0.0f, 1.0f, 0.35f, "Debris"));
+  params.collide = Declare(std::make_shared<ParamRange>("Collide", 0.0f, 1.0f, 1.0f, "Debris"));
+  params.ground = Declare(std::make_shared<ParamRange>("Ground", 0.0f, 1.0f, 1.0f, "Debris"));
+  params.material = Declare(std::make_shared<ParamOption>(
       "Material",
       std::vector<std::string>{"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire",
                                "Light", "Sparks", "Sand Dust", "Digital"},
       0, "Debris"));
-  AddParam(std::make_shared<ParamRange>("Edge_Smooth", 0.0f, 1.0f, 0.8f, "Mask"));
-  AddParam(std::make_shared<ParamRange>("Inertia", 0.0f, 2.0f, 1.0f, "Debris"));
-  AddParam(std::make_shared<ParamOption>("Scope", std::vector<std::string>{"Full Frame", "Person"},
-                                         maskKind == vyr::kMaskFullFrame ? 0 : 1, "Mask"));
-  AddParam(std::make_shared<ParamOption>("Mask_Source", std::vector<std::string>{"Alpha (VyrAlpha)", "Luma Key"},
-                                         maskKind == vyr::kMaskFromLumaKey ? 1 : 0, "Mask"));
-  AddParam(std::make_shared<ParamRange>("Luma_Key", 0.0f, 1.0f, 0.12f, "Mask"));
-  AddParam(std::make_shared<ParamOption>("Render_Scale", std::vector<std::string>{"Auto", "Full", "75%", "50%"}, 0,
-                                         "Performance"));
+  params.edgeSmooth = Declare(std::make_shared<ParamRange>("Edge_Smooth", 0.0f, 1.0f, 0.8f, "Mask"));
+  params.inertia = Declare(std::make_shared<ParamRange>("Inertia", 0.0f, 2.0f, 1.0f, "Debris"));
+  params.scope = Declare(std::make_shared<ParamOption>("Scope", std::vector<std::string>{"Full Frame", "Person"},
+                                                       maskKind == vyr::kMaskFullFrame ? 0 : 1, "Mask"));
+  params.maskSource =
+      Declare(std::make_shared<ParamOption>("Mask_Source", std::vector<std::string>{"Alpha (VyrAlpha)", "Luma Key"},
+                                            maskKind == vyr::kMaskFromLumaKey ? 1 : 0, "Mask"));
+  params.lumaKey = Declare(std::make_shared<ParamRange>("Luma_Key", 0.0f, 1.0f, 0.12f, "Mask"));
+  params.renderScale = Declare(std::make_shared<ParamOption>(
+      "Render_Scale", std::vector<std::string>{"Auto", "Full", "75%", "50%"}, 0, "Performance"));
 
   // Display names are set quietly: the host reads them with the list, no event needed.
   for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, WithSpaces(GetParam(i)->GetName()), false);
@@ -111,7 +119,12 @@ FFResult FXBase::Init() { return pipeline_->Init(); }
 
 FFResult FXBase::Render(const ProcessOpenGLStruct& frame) { return pipeline_->Render(frame); }
 
-void FXBase::Clean() { pipeline_->Clean(); }
+// A fresh pipeline holds no GL object, size, history or failed compile; the old one's owners
+// free its objects now, while the context is current.
+void FXBase::Clean() {
+  pipeline_.reset();
+  pipeline_ = std::make_unique<vyr::FramePipeline>(*this);
+}
 
 float FXBase::GetParamValue(const std::string& name) const {
   const ffglqs::Param* param = FindParam(name);

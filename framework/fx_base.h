@@ -9,6 +9,7 @@
 
 #include "framework/compose/source_map.h"
 #include "framework/frame_clock.h"
+#include "framework/frame_parameters.h"
 #include "kit/ffglqs/FFGLEffect.h"
 
 namespace vyr {
@@ -70,6 +71,8 @@ class FXBase : public ffglqs::Effect {
   float GetParamValue(const std::string& name) const;
 
   vyr::FrameClock& GetFrameClock() { return frameClock_; }
+  // Handles to the parameters the frame reads, recorded by SetupEffect.
+  const vyr::FrameworkParams& GetFrameworkParams() const { return frameworkParams_; }
 
  protected:
   FXBase();
@@ -104,6 +107,13 @@ class FXBase : public ffglqs::Effect {
   friend class vyr::FramePipeline;
 
   void DeclareFrameworkParams(bool reliefRequest, int maskKind);
+  // Appends `param` and returns its handle.
+  template <class P>
+  const P* Declare(std::shared_ptr<P> param) {
+    const P* handle = param.get();
+    AddParam(std::move(param));
+    return handle;
+  }
 
   vyr::StateSettings state_;
   vyr::PreSettings pre_;
@@ -118,5 +128,6 @@ class FXBase : public ffglqs::Effect {
   vyr::compose::SourceMap memoryMap_;
   vyr::compose::SourceMap preMap_;
   vyr::FrameClock frameClock_;
+  vyr::FrameworkParams frameworkParams_;
   std::unique_ptr<vyr::FramePipeline> pipeline_;
 };

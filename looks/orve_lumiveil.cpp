@@ -1,11 +1,7 @@
 #include "looks/orve_lumiveil.h"
 
+#include "framework/debris/debris_material.h"
 #include "glsl/kLumiveilLook.h"
-
-namespace {
-// The debris row "Auto" picks for this look: "Sparks".
-constexpr int kSparksMaterial = 7;
-}  // namespace
 
 ORVE_Lumiveil::ORVE_Lumiveil() {
   // The light-body shading runs in the memory, at half the output size, once per frame.
@@ -26,5 +22,6 @@ ORVE_Lumiveil::ORVE_Lumiveil() {
   AddParam(std::make_shared<ffglqs::ParamRange>("Mix", 0.0f, 1.0f, 1.0f, "Look"));
 
   SetVolumeParameter("Volume_3D");
-  SetupEffect(vyr::glsl::kLumiveilLook, true, kSparksMaterial, vyr::kMaskFromAlpha);
+  // "Auto" debris under this look is "Sparks".
+  SetupEffect(vyr::glsl::kLumiveilLook, true, vyr::debris::kSparksRow, vyr::kMaskFromAlpha);
 }

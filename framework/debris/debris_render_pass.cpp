@@ -3,17 +3,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "framework/debris/debris_program_text.h"
+#include "framework/debris/debris_render_programs.h"
 #include "framework/gpu/frame_state_guard.h"
-#include "glsl/kDebrisComposeFS.h"
-#include "glsl/kDebrisLayersClearFS.h"
-#include "glsl/kDebrisPieceDrawFS.h"
-#include "glsl/kDebrisPieceFS.h"
-#include "glsl/kDebrisPieceQuadVS.h"
-#include "glsl/kDebrisPieceTableGLSL.h"
-#include "glsl/kDebrisReachGLSL.h"
-#include "glsl/kDebrisShadowFS.h"
-#include "glsl/kPassVS.h"
+#include "framework/gpu/pass_scope.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 
 namespace vyr::debris {
@@ -39,67 +31,15 @@ void SetSamplerUnits(ffglex::FFGLShader& program, const char* const (&samplers)[
   for (size_t unit = 0; unit < N; ++unit) glUniform1i(program.FindUniform(samplers[unit]), GLint(unit));
 }
 
-bool CompileTableProgram(ffglex::FFGLShader& program) {
-  std::string body = std::string(glsl::kDebrisReachGLSL) + glsl::kDebrisPieceTableGLSL + glsl::kDebrisPieceFS;
-  return program.Compile(glsl::kPassVS, DebrisProgramText(body.c_str()));
+bool Compile(ffglex::FFGLShader& program, const ProgramText& text) {
+  return program.Compile(text.vertex, text.fragment);
 }
 
-// A program drawn over the pieces' areas (debris_piece_quad.vs.glsl).
-bool CompileQuadProgram(ffglex::FFGLShader& program, const std::string& defines, const char* fragment) {
-  std::string vertex = std::string("#version 410 core\n") + glsl::kDebrisPieceTableGLSL + glsl::kDebrisPieceQuadVS;
-  std::string body = defines + glsl::kDebrisPieceTableGLSL + fragment;
-  return program.Compile(vertex, DebrisProgramText(body.c_str()));
+// Binds `textures` on units 0, 1, ... of `scope`, in sampler order.
+void BindUnits(gpu::PassScope& scope, std::initializer_list<GLuint> textures) {
+  unsigned unit = 0;
+  for (GLuint texture : textures) scope.BindTexture(unit++, texture);
 }
-
-// Shapes whose pieces only glow leave the colour layers alone, shapes without glow the glow
-// colours; the floor shadow (the front glow's alpha) is always drawn.
-bool ShapeGlows(int shape) { return shape == 4 || shape == 5 || shape == 6; }
-bool ShapeLayers(int shape) { return shape != 5 && shape != 6; }
-// Gas puffs are large and soft and pile up many deep: clearing and composing the whole output
-// once costs less than doing it over every puff's area.
-bool ShapeOverlaps(int shape) { return shape == 4; }
-// The composition program for a shape: 0 colour layers only, 1 glow only, 2 both.
-int CompositionOf(int shape) { return ShapeLayers(shape) ? (ShapeGlows(shape) ? 2 : 0) : 1; }
-std::string CompositionDefines(int composition) {
-  return "#define LAYERS " + std::to_string(composition != 1) + "\n#define GLOWS " + std::to_string(composition != 0) +
-         "\n";
-}
-
-// Binds textures on units 0, 1, ... for one draw; unbinds them and selects unit 0 after.
-class UnitTextures {
- public:
-  UnitTextures(std::initializer_list<GLuint> textures) {
-    for (GLuint texture : textures) {
-      glActiveTexture(GL_TEXTURE0 + count_++);
-      glBindTexture(GL_TEXTURE_2D, texture);
-    }
-    glActiveTexture(GL_TEXTURE0);
-  }
-  ~UnitTextures() {
-    for (GLenum unit = 0; unit < count_; ++unit) {
-      glActiveTexture(GL_TEXTURE0 + unit);
-      glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
-  }
-  UnitTextures(const UnitTextures&) = delete;
-  UnitTextures& operator=(const UnitTextures&) = delete;
-
- private:
-  GLenum count_ = 0;
-};
-
-// Puts back the viewport found on construction.
-class SavedViewport {
- public:
-  SavedViewport() { gpu::ViewportToRestore(box_); }
-  ~SavedViewport() { glViewport(box_[0], box_[1], box_[2], box_[3]); }
-  SavedViewport(const SavedViewport&) = delete;
-  SavedViewport& operator=(const SavedViewport&) = delete;
-
- private:
-  GLint box_[4] = {0, 0, 0, 0};
-};
 
 // The effect frame over the output's viewport in the draw framebuffer: a copy where the sizes
 // match, filtered where the effect frame is smaller (render scaling).
@@ -111,6 +51,13 @@ void BlitEffectFrame(const gpu::RenderTarget& effectFrame, const GLint viewport[
   glBlitFramebuffer(0, 0, width, height, viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3],
                     GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+}
+
+// A blit into a multisampled framebuffer is an error.
+bool DrawFramebufferMultisampled() {
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  return samples > 0;
 }
 
 }  // namespace
@@ -153,16 +100,12 @@ void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GL
 }
 
 bool DebrisRenderPass::Init() {
-  bool built = CompileTableProgram(table_) && CompileQuadProgram(clear_, "", glsl::kDebrisLayersClearFS) &&
-               CompileQuadProgram(shadow_, "", glsl::kDebrisShadowFS);
-  for (int shape = 0; built && shape < kShapes; ++shape)
-    built = CompileQuadProgram(draw_[shape], "#define SHAPE " + std::to_string(shape) + "\n", glsl::kDebrisPieceDrawFS);
+  const DebrisRenderProgramTexts& texts = DebrisRenderPrograms();
+  bool built = Compile(table_, texts.table) && Compile(clear_, texts.clear) && Compile(shadow_, texts.shadow);
+  for (int shape = 0; built && shape < kShapes; ++shape) built = Compile(draw_[shape], texts.draw[shape]);
   for (int composition = 0; built && composition < kCompositions; ++composition)
-    built = CompileQuadProgram(compose_[composition], CompositionDefines(composition), glsl::kDebrisComposeFS);
-  if (built) {
-    const std::string body = CompositionDefines(2) + glsl::kDebrisComposeFS;
-    built = composeOutput_.Compile(glsl::kPassVS, DebrisProgramText(body.c_str()));
-  }
+    built = Compile(compose_[composition], texts.compose[composition]);
+  built = built && Compile(composeOutput_, texts.composeOutput);
   if (!built) {
     Clean();
     return false;
@@ -183,51 +126,36 @@ bool DebrisRenderPass::Init() {
     SetSamplerUnits(draw_[shape], kDrawSamplers);
     drawUniforms_[shape].Find(draw_[shape]);
   }
-  glGenVertexArrays(1, &vertexArray_);
+  vertexArray_ = ffglex::GLVertexArray::Make();
   return true;
 }
 
 bool DebrisRenderPass::IsReady() const {
-  bool ready = table_.IsReady() && clear_.IsReady() && shadow_.IsReady() && vertexArray_ != 0;
+  bool ready = table_.IsReady() && clear_.IsReady() && shadow_.IsReady() && vertexArray_;
   for (const ffglex::FFGLShader& program : draw_) ready = ready && program.IsReady();
   for (const ffglex::FFGLShader& program : compose_) ready = ready && program.IsReady();
   ready = ready && composeOutput_.IsReady();
   return ready;
 }
 
-void DebrisRenderPass::Clean() {
-  table_.FreeGLResources();
-  clear_.FreeGLResources();
-  shadow_.FreeGLResources();
-  for (ffglex::FFGLShader& program : draw_) program.FreeGLResources();
-  for (ffglex::FFGLShader& program : compose_) program.FreeGLResources();
-  composeOutput_.FreeGLResources();
-  if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
-  vertexArray_ = 0;
-  pieceTable_.Destroy();
-  DestroyLayers();
-  tableUniforms_ = clearUniforms_ = shadowUniforms_ = composeOutputUniforms_ = Uniforms();
-  for (Uniforms& uniforms : drawUniforms_) uniforms = Uniforms();
-  for (Uniforms& uniforms : composeUniforms_) uniforms = Uniforms();
-}
+void DebrisRenderPass::Clean() { *this = DebrisRenderPass(); }
 
 void DebrisRenderPass::DestroyLayers() {
-  if (layersFramebuffer_ != 0) glDeleteFramebuffers(1, &layersFramebuffer_);
-  layersFramebuffer_ = 0;
+  layersFramebuffer_.Reset();
   for (gpu::RenderTarget& layer : layers_) layer.Destroy();
   layersFor_[0] = layersFor_[1] = 0;
 }
 
-bool DebrisRenderPass::EnsureLayers(int width, int height, int shape) {
+bool DebrisRenderPass::EnsureLayers(int width, int height, int shape, bool whole) {
   if (layersFor_[0] != width || layersFor_[1] != height) DestroyLayers();
-  const bool needed[4] = {ShapeLayers(shape), ShapeLayers(shape), true, ShapeGlows(shape)};
-  bool missing = layersFramebuffer_ == 0;
+  const bool needed[4] = {whole || ShapeLayers(shape), whole || ShapeLayers(shape), true, whole || ShapeGlows(shape)};
+  bool missing = !layersFramebuffer_;
   for (int i = 0; i < 4; ++i) missing = missing || (needed[i] && !layers_[i].Exists());
   if (!missing) return true;
-  if (layersFramebuffer_ == 0) glGenFramebuffers(1, &layersFramebuffer_);
-  bool made = layersFramebuffer_ != 0;
+  if (!layersFramebuffer_) layersFramebuffer_ = ffglex::GLFramebuffer::Make();
+  bool made = bool(layersFramebuffer_);
   {
-    ffglex::ScopedFBOBinding target(layersFramebuffer_, gpu::FramebuffersToRestore());
+    ffglex::ScopedFBOBinding target(layersFramebuffer_.Name(), gpu::FramebuffersToRestore());
     for (GLenum i = 0; made && i < 4; ++i) {
       if (!needed[i] || layers_[i].Exists()) continue;
       made = layers_[i].Create(uint32_t(width), uint32_t(height), GL_RGBA16F);
@@ -250,17 +178,17 @@ void DebrisRenderPass::DrawAreas(const Uniforms& uniforms, GLint quadKind, GLint
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(kPieces));
 }
 
-void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape) {
-  ffglex::ScopedFBOBinding target(layersFramebuffer_, gpu::FramebuffersToRestore());
-  glViewport(0, 0, viewport[2], viewport[3]);
-  UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), inputs.atlas});
+void DebrisRenderPass::DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape, bool whole) {
+  gpu::PassScope layers(layersFramebuffer_.Name(), uint32_t(viewport[2]), uint32_t(viewport[3]));
+  BindUnits(layers, {pieceTable_.Texture(), inputs.effectFrame->Texture(), inputs.atlas});
   {
     ffglex::ScopedShaderBinding program(clear_.GetGLID(), gpu::ProgramToRestore());
     clearUniforms_.Send(inputs, viewport);
-    const GLenum used[4] = {ShapeLayers(shape) ? kFront : GL_NONE, ShapeLayers(shape) ? kBack : GL_NONE, kGlowFront,
-                            ShapeGlows(shape) ? kGlowBack : GL_NONE};
+    // The whole output's composition reads all four.
+    const GLenum used[4] = {whole || ShapeLayers(shape) ? kFront : GL_NONE, whole || ShapeLayers(shape) ? kBack : GL_NONE,
+                            kGlowFront, whole || ShapeGlows(shape) ? kGlowBack : GL_NONE};
     glDrawBuffers(4, used);
-    if (ShapeOverlaps(shape)) {
+    if (whole) {
       const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
       for (GLint buffer = 0; buffer < 4; ++buffer)
         if (used[buffer] != GL_NONE) glClearBufferfv(GL_COLOR, buffer, none);
@@ -307,22 +235,25 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
   if (!pieceTable_.Exists() && !pieceTable_.Create(kPieces, kTableRows, GL_RGBA32F)) return false;
   const int shape = inputs.material->mShape < 0 || inputs.material->mShape >= kShapes ? kShapes - 1
                                                                                        : inputs.material->mShape;
-  if (!EnsureLayers(viewport[2], viewport[3], shape)) return false;
-  SavedViewport savedViewport;
+  // A host draws into one framebuffer per output size; asking every frame could stall a driver.
+  if (layersFor_[0] != viewport[2] || layersFor_[1] != viewport[3]) outputMultisampled_ = DrawFramebufferMultisampled();
+  // A multisampled output takes no blit, and the areas' edges would resolve samples of layers
+  // never emptied there: it is composed whole.
+  const bool whole = ShapeOverlaps(shape) || outputMultisampled_;
+  if (!EnsureLayers(viewport[2], viewport[3], shape, whole)) return false;
   {
-    ffglex::ScopedFBOBinding target(pieceTable_.Framebuffer(), gpu::FramebuffersToRestore());
-    glViewport(0, 0, GLsizei(kPieces), GLsizei(kTableRows));
+    gpu::PassScope table(pieceTable_);
     ffglex::ScopedShaderBinding program(table_.GetGLID(), gpu::ProgramToRestore());
-    UnitTextures textures({inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3], inputs.atlas});
+    BindUnits(table, {inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3], inputs.atlas});
     tableUniforms_.Send(inputs, viewport);
     quad.Draw();
   }
-  glBindVertexArray(vertexArray_);
-  DrawLayers(inputs, viewport, shape);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  UnitTextures textures({pieceTable_.Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),
-                         layers_[1].Texture(), layers_[2].Texture(), layers_[3].Texture()});
-  if (ShapeOverlaps(shape)) {
+  glBindVertexArray(vertexArray_.Name());
+  DrawLayers(inputs, viewport, shape, whole);
+  gpu::PassScope output(gpu::PassScope::HostFramebuffer{viewport});
+  BindUnits(output, {pieceTable_.Texture(), inputs.effectFrame->Texture(), layers_[0].Texture(),
+                     layers_[1].Texture(), layers_[2].Texture(), layers_[3].Texture()});
+  if (whole) {
     ffglex::ScopedShaderBinding program(composeOutput_.GetGLID(), gpu::ProgramToRestore());
     composeOutputUniforms_.Send(inputs, viewport);
     quad.Draw();

@@ -6,11 +6,14 @@
 // its own box), with a program built for the material's shape, into float layer targets
 // emptied over those areas first and blended in index order; the effect frame is blitted,
 // and only those areas compose the layers around it. Gas, whose puffs pile up many deep,
-// empties and composes the whole output once instead.
+// empties and composes the whole output once instead; so does a multisampled output, which
+// cannot take a blit.
 #include <GL/glew.h>
 
 #include "framework/debris/debris_material.h"
+#include "framework/debris/debris_render_programs.h"
 #include "framework/gpu/render_target.h"
+#include "kit/ffglex/FFGLObject.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "kit/ffglex/FFGLShader.h"
 
@@ -28,17 +31,17 @@ struct DebrisRenderInputs {
 
 class DebrisRenderPass {
  public:
-  static constexpr int kShapes = 9;
-  static constexpr int kCompositions = 3;  // colour layers, glow, both
+  static constexpr int kShapes = kShapeCount;
+  static constexpr int kCompositions = kCompositionCount;
 
   DebrisRenderPass() = default;
-  DebrisRenderPass(const DebrisRenderPass&) = delete;
-  DebrisRenderPass& operator=(const DebrisRenderPass&) = delete;
+  DebrisRenderPass(DebrisRenderPass&&) = default;
+  DebrisRenderPass& operator=(DebrisRenderPass&&) = default;
 
   // Compiles its programs through the program sharing table; on failure holds none.
   bool Init();
   bool IsReady() const;
-  // Releases programs, its own targets and its vertex array.
+  // Releases programs, its own targets and its vertex array: back to a new pass.
   void Clean();
   // Draws the composed picture (effect + pieces) into the framebuffer bound on entry at
   // `viewport` (x, y, w, h); leaves GL state as found. False, drawing nothing, when not
@@ -59,11 +62,13 @@ class DebrisRenderPass {
 
   // The layer targets `shape` draws into, at the size of a w x h output: made at their first
   // use, all remade on a size change.
-  bool EnsureLayers(int width, int height, int shape);
+  // `whole`: all four, for the whole output's composition.
+  bool EnsureLayers(int width, int height, int shape, bool whole);
   void DestroyLayers();
   // Empties the layers over the pieces' and shadows' areas, then draws the shadows and the
   // pieces into them.
-  void DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape);
+  // `whole` empties the whole of all four layers instead of the areas.
+  void DrawLayers(const DebrisRenderInputs& inputs, const GLint viewport[4], int shape, bool whole);
   // One instanced draw of the pieces' areas (quadKind 0, of `layer`: 1 front, 0 behind, -1
   // both) or of their shadows' boxes (1), with the current program and its `uniforms`.
   static void DrawAreas(const Uniforms& uniforms, GLint quadKind, GLint layer);
@@ -80,13 +85,14 @@ class DebrisRenderPass {
   Uniforms drawUniforms_[kShapes];
   Uniforms composeUniforms_[kCompositions];
   Uniforms composeOutputUniforms_;
-  GLuint vertexArray_ = 0;   // empty: the areas come from vertex and instance ids
+  ffglex::GLVertexArray vertexArray_;  // empty: the areas come from vertex and instance ids
   gpu::RenderTarget pieceTable_;
   // GL_RGBA16F at the output's size: pieces in front, pieces behind, the glow in front with
   // the floor shadow in alpha, the glow behind; one framebuffer draws into those made.
   gpu::RenderTarget layers_[4];
-  GLuint layersFramebuffer_ = 0;
+  ffglex::GLFramebuffer layersFramebuffer_;
   int layersFor_[2] = {0, 0};  // output size the layers were made for
+  bool outputMultisampled_ = false;  // the draw framebuffer, looked at when the output size changes
 };
 
 }  // namespace vyr::debris

@@ -1,7 +1,5 @@
 #include "framework/debris/debris_system.h"
 
-#include "framework/gpu/host_scissor.h"
-
 namespace vyr::debris {
 
 bool DebrisSystem::Wanted(const DebrisParameters& parameters) {
@@ -10,7 +8,7 @@ bool DebrisSystem::Wanted(const DebrisParameters& parameters) {
 
 const gpu::RenderTarget* DebrisSystem::BeginFrame(const DebrisParameters& parameters, sizes::Size2 renderSize) {
   if (!Wanted(parameters)) return nullptr;
-  return Prepare(renderSize) ? &effectFrame_->target : nullptr;
+  return Prepare(renderSize) ? &effectFrame_.Target() : nullptr;
 }
 
 bool DebrisSystem::EnsurePrograms() {
@@ -27,7 +25,7 @@ bool DebrisSystem::EnsurePrograms() {
 bool DebrisSystem::Prepare(sizes::Size2 renderSize) {
   if (renderSize.width <= 0 || renderSize.height <= 0) return false;
   if (!EnsurePrograms()) return false;
-  if (!gpu::SharedTargetPool::Acquire(&effectFrame_, uint32_t(renderSize.width), uint32_t(renderSize.height))) {
+  if (!effectFrame_.Acquire(uint32_t(renderSize.width), uint32_t(renderSize.height))) {
     return false;
   }
   if (renderSize == recordedSize_ && state_.Exists()) return true;
@@ -39,7 +37,7 @@ bool DebrisSystem::Prepare(sizes::Size2 renderSize) {
 
 bool DebrisSystem::RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisParameters& parameters,
                             const DebrisFields& fields, float dt, const GLint hostViewport[4]) {
-  const gpu::RenderTarget& effectFrame = effectFrame_->target;
+  const gpu::RenderTarget& effectFrame = effectFrame_.Target();
   const float aspect =
       effectFrame.Height() < 1 ? 1.7778f : float(effectFrame.Width()) / float(effectFrame.Height());
   clock_.Advance(dt);
@@ -59,11 +57,8 @@ bool DebrisSystem::RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisPara
   uniforms.aspect = aspect;
   uniforms.collide = parameters.collide;
   uniforms.ground = parameters.ground;
-  {
-    gpu::HostScissor offscreen;
-    physics_.Run(quad, inputs, state_, uniforms, material);
-    atlas_.Run(quad, effectFrame.Texture(), state_, aspect);
-  }
+  physics_.Run(quad, inputs, state_, uniforms, material);
+  atlas_.Run(quad, effectFrame.Texture(), state_, aspect);
   state_.Flip();
 
   DebrisRenderInputs render;
@@ -75,16 +70,6 @@ bool DebrisSystem::RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisPara
   render.ptime = clock_.Ptime();
   render.material = &material;
   return render_.Run(quad, render, hostViewport);
-}
-
-void DebrisSystem::Clean() {
-  physics_.Clean();
-  atlas_.Clean();
-  render_.Clean();
-  programsFailed_ = false;
-  state_.Destroy();
-  gpu::SharedTargetPool::Release(&effectFrame_);
-  recordedSize_ = {};
 }
 
 }  // namespace vyr::debris

@@ -4,7 +4,7 @@
 // pass draws; when that gives the effect frame, it calls RunFrame in its debris stage, which
 // steps the pieces and draws the final picture into the host's framebuffer. Frames without
 // debris touch nothing here, so the pieces and the clock resume where they stopped.
-// GL objects live from the first frame with debris until Clean.
+// GL objects live from the first frame with debris until the system is destroyed.
 #include <GL/glew.h>
 
 #include <cstdint>
@@ -57,11 +57,8 @@ class DebrisSystem {
   // False when the picture could not be drawn (the pieces stepped all the same).
   bool RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisParameters& parameters, const DebrisFields& fields,
                 float dt, const GLint hostViewport[4]);
-  // Releases every GL object; the next frame with debris starts with an empty pool.
-  void Clean();
-
   // The effect frame of the last BeginFrame that gave one.
-  const gpu::RenderTarget& EffectFrame() const { return effectFrame_->target; }
+  const gpu::RenderTarget& EffectFrame() const { return effectFrame_.Target(); }
 
  private:
   // Builds the programs once; false for good (until Clean) after a failed build.
@@ -73,7 +70,7 @@ class DebrisSystem {
   DebrisRenderPass render_;
   bool programsFailed_ = false;
   DebrisState state_;
-  gpu::SharedTarget* effectFrame_ = nullptr;
+  gpu::PooledTarget effectFrame_;
   sizes::Size2 recordedSize_;
   DebrisClock clock_;
 };

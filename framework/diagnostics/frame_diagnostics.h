@@ -25,8 +25,6 @@ class FrameDiagnostics {
     timer_.FrameEnd();
     log_.FrameEnd(viewportWidth, viewportHeight, renderScale);
   }
-  // The instance's queries go; the pass timer keeps its own.
-  void Clean() { log_.Clean(); }
 
  private:
   std::string pluginName_;  // before log_, which keeps a pointer to it

@@ -1,15 +1,16 @@
 #pragma once
 // TimestampQueries as GL timestamp queries on the current context; made on first use by
-// the performance log and deleted by its Clean.
+// the performance log, deleted by its Clean or with this object.
 #include <GL/glew.h>
 
 #include "framework/diagnostics/timestamp_queries.h"
+#include "kit/ffglex/FFGLObject.h"
 
 namespace vyr::diagnostics {
 
 class GLTimestampQueries final : public TimestampQueries {
  public:
-  bool Exist() const override { return ids_[0] != 0; }
+  bool Exist() const override { return bool(ids_[0]); }
   void Create() override;
   void Delete() override;
   void Record(int query) override;
@@ -17,7 +18,7 @@ class GLTimestampQueries final : public TimestampQueries {
   uint64_t Result(int query) override;
 
  private:
-  GLuint ids_[kCount] = {};
+  ffglex::GLQuery ids_[kCount];
 };
 
 }  // namespace vyr::diagnostics

@@ -16,6 +16,20 @@ size_t FormatPassTimesLine(const double (&averagesMs)[kStageCount], char (&line)
   return std::min(size_t(length), sizeof line - 1);
 }
 
+PassTimer::~PassTimer() {
+  for (ContextQueries& queries : contexts_) {
+    for (ffglex::GLQuery& id : queries.ids) id.Release();
+  }
+}
+
+namespace {
+
+void MakeQueries(ffglex::GLQuery (&ids)[kStageCount]) {
+  for (ffglex::GLQuery& id : ids) id = ffglex::GLQuery::Make();
+}
+
+}  // namespace
+
 PassTimer::ContextQueries& PassTimer::QueriesForFrame() {
   const platform::GLContextHandle context = platform::CurrentGLContext();
   auto found = std::find_if(contexts_.begin(), contexts_.end(),
@@ -25,10 +39,11 @@ PassTimer::ContextQueries& PassTimer::QueriesForFrame() {
     contexts_.emplace_back();
     found = contexts_.end() - 1;
     found->context = context;
-    glGenQueries(kStageCount, found->ids);
-  } else if (found->used && !glIsQuery(found->ids[0])) {
-    // The context that made them is gone and a new one took its handle.
-    glGenQueries(kStageCount, found->ids);
+    MakeQueries(found->ids);
+  } else if (found->used && !glIsQuery(found->ids[0].Name())) {
+    // The context that made them is gone (and its objects with it) and a new one took its handle.
+    for (ffglex::GLQuery& id : found->ids) id.Release();
+    MakeQueries(found->ids);
     found->used = false;
   }
   return *found;
@@ -38,7 +53,7 @@ void PassTimer::Boundary(int stage) {
   if (!on_) return;
   if (!frameQueries_) frameQueries_ = &QueriesForFrame();
   if (currentStage_ >= 0) glEndQuery(GL_TIME_ELAPSED);
-  glBeginQuery(GL_TIME_ELAPSED, frameQueries_->ids[stage]);
+  glBeginQuery(GL_TIME_ELAPSED, frameQueries_->ids[stage].Name());
   frameQueries_->used = true;
   started_[stage] = true;
   currentStage_ = stage;
@@ -52,7 +67,7 @@ void PassTimer::FrameEnd() {
   for (int stage = 0; stage < kStageCount; ++stage) {
     if (!started_[stage]) continue;
     GLuint64 nanoseconds = 0;
-    glGetQueryObjectui64v(frameQueries_->ids[stage], GL_QUERY_RESULT, &nanoseconds);
+    glGetQueryObjectui64v(frameQueries_->ids[stage].Name(), GL_QUERY_RESULT, &nanoseconds);
     sumsMs_[stage] += double(nanoseconds) / 1e6;
     started_[stage] = false;
   }
@@ -68,12 +83,14 @@ void PassTimer::FrameEnd() {
   sink_(line);
 }
 
-const GLuint* PassTimer::QueriesOfCurrentContext() const {
+std::vector<GLuint> PassTimer::QueriesOfCurrentContext() const {
   const platform::GLContextHandle context = platform::CurrentGLContext();
+  std::vector<GLuint> names;
   for (const ContextQueries& queries : contexts_) {
-    if (queries.context == context) return queries.ids;
+    if (queries.context != context) continue;
+    for (const ffglex::GLQuery& id : queries.ids) names.push_back(id.Name());
   }
-  return nullptr;
+  return names;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "kit/ffglex/FFGLObject.h"
 #include "platform/platform.h"
 
 namespace vyr::diagnostics {
@@ -27,6 +28,9 @@ class PassTimer {
   using LineSink = void (*)(const char* line);
 
   PassTimer(bool on, LineSink sink) : on_(on), sink_(sink) {}
+  // The process's timer goes at unload, when no context is current: its queries are only
+  // forgotten.
+  ~PassTimer();
   PassTimer(const PassTimer&) = delete;
   PassTimer& operator=(const PassTimer&) = delete;
 
@@ -37,13 +41,13 @@ class PassTimer {
   // (waiting for it) and prints the line on every 30th frame.
   void FrameEnd();
 
-  // The eight query names of the current context; null before it was timed.
-  const GLuint* QueriesOfCurrentContext() const;
+  // The eight query names of the current context; none before it was timed.
+  std::vector<GLuint> QueriesOfCurrentContext() const;
 
  private:
   struct ContextQueries {
     platform::GLContextHandle context = nullptr;
-    GLuint ids[kStageCount] = {};
+    ffglex::GLQuery ids[kStageCount];
     bool used = false;  // a query has begun, so the names are objects on their context
   };
   ContextQueries& QueriesForFrame();

@@ -19,7 +19,7 @@ FrameStateGuard::FrameStateGuard(GLuint callerProgram, uint32_t units)
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
   framebuffers_.read = GLuint(framebuffer);
   glGetIntegerv(GL_VIEWPORT, viewport_);
-  for (unsigned unit = 0; unit < kUnits; ++unit) {
+  for (unsigned unit = 0; unit < kTextureUnits; ++unit) {
     if (!(units & (1u << unit))) continue;
     glActiveTexture(GL_TEXTURE0 + unit);
     glGetIntegerv(GL_SAMPLER_BINDING, &samplers_[unit]);
@@ -33,7 +33,7 @@ FrameStateGuard::FrameStateGuard(GLuint callerProgram, uint32_t units)
 
 FrameStateGuard::~FrameStateGuard() {
   running = outer_;
-  for (unsigned unit = 0; unit < kUnits; ++unit) {
+  for (unsigned unit = 0; unit < kTextureUnits; ++unit) {
     if (samplers_[unit] != 0) glBindSampler(unit, GLuint(samplers_[unit]));
   }
   glActiveTexture(GL_TEXTURE0);
@@ -41,12 +41,16 @@ FrameStateGuard::~FrameStateGuard() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers_.draw);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers_.read);
   glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
-  RestoreScissor();
+  if (scissor_ != scissorOn_) SetScissor(scissor_);
 }
 
-void FrameStateGuard::RestoreScissor() {
-  if (scissor_ && !scissorRestored_) glEnable(GL_SCISSOR_TEST);
-  scissorRestored_ = true;
+void FrameStateGuard::SetScissor(bool on) const {
+  if (on) {
+    glEnable(GL_SCISSOR_TEST);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+  scissorOn_ = on;
 }
 
 const FrameStateGuard* FrameStateGuard::Running() { return running; }
@@ -75,5 +79,19 @@ GLuint ProgramToRestore() {
 }
 
 bool ScissorEnabledNow() { return running ? running->ScissorEnabled() : glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }
+
+bool HostScissorEnabled() {
+  return running ? running->HostScissorEnabled() : glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+}
+
+void SetScissorNow(bool on) {
+  if (running) {
+    running->SetScissor(on);
+  } else if (on) {
+    glEnable(GL_SCISSOR_TEST);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
+}
 
 }  // namespace vyr::gpu

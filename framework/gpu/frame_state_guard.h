@@ -6,14 +6,15 @@
 // (unit 0, none bound) on entry and the passes leave them so.
 // While it lives no sampler object is bound on those units (a host's sampler would override
 // the filtering every pass relies on) and the scissor test is off, so it cannot clip the
-// offscreen passes; the host's scissor comes back early with RestoreScissor() before the
-// host's framebuffer is drawn.
+// offscreen passes; a pass into the host's framebuffer turns the host's back on while it
+// draws (see PassScope).
 // The passes of the frame restore what the guard knows instead of reading GL again (every
 // read can stall a driver that runs GL on another thread): see the functions below.
 #include <GL/glew.h>
 
 #include <cstdint>
 
+#include "framework/gpu/texture_units.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 
 namespace vyr::gpu {
@@ -27,27 +28,25 @@ class FrameStateGuard {
   FrameStateGuard(const FrameStateGuard&) = delete;
   FrameStateGuard& operator=(const FrameStateGuard&) = delete;
 
-  void RestoreScissor();
-
   // The guard of the frame running on this thread; null outside a frame.
   static const FrameStateGuard* Running();
 
   ffglex::FramebufferBindings HostFramebuffers() const { return framebuffers_; }
   const GLint* HostViewport() const { return viewport_; }
   GLuint CallerProgram() const { return program_; }
-  // The scissor test as it stands: the host's once restored, else off.
-  bool ScissorEnabled() const { return scissor_ && scissorRestored_; }
-
-  static constexpr unsigned kUnits = 16;  // the framework's fixed units, 0 to 15
+  bool HostScissorEnabled() const { return scissor_; }
+  // The scissor test as it stands now.
+  bool ScissorEnabled() const { return scissorOn_; }
+  void SetScissor(bool on) const;
 
  private:
   const FrameStateGuard* outer_;
   ffglex::FramebufferBindings framebuffers_;
   GLint viewport_[4] = {};
   GLuint program_;
-  GLint samplers_[kUnits] = {};
+  GLint samplers_[kTextureUnits] = {};
   bool scissor_ = false;
-  bool scissorRestored_ = false;
+  mutable bool scissorOn_ = false;
 };
 
 // What a pass puts back: in a frame, what the frame's guard knows; outside one (a pass
@@ -56,5 +55,9 @@ ffglex::FramebufferBindings FramebuffersToRestore();
 void ViewportToRestore(GLint box[4]);
 GLuint ProgramToRestore();
 bool ScissorEnabledNow();
+// The host's scissor test: in a frame as the host left it, outside one as it stands.
+bool HostScissorEnabled();
+// Turns the scissor test on or off, keeping the frame's guard informed.
+void SetScissorNow(bool on);
 
 }  // namespace vyr::gpu

@@ -1,14 +1,14 @@
 #pragma once
-// One full-screen draw into a render target, scoped: the constructor binds the target,
-// sets the viewport to its size and makes the program current; BindInput puts textures on
-// units; the destructor unbinds every input unit, selects unit 0, unbinds the program and
-// restores the framebuffers and viewport found before (in a frame, the host's as the frame
-// saved them: nothing is read back). Usage:
+// One full-screen draw, scoped: a PassScope for where it draws (a render target, or the
+// host's framebuffer at the host viewport) and the program made current; BindInput puts
+// textures on units and points the program's samplers at them. Leaving, the program is
+// unbound, then the scope puts back what it changed. Usage:
 //   { FullScreenPass pass(target, shader); pass.BindInput(0, "src", tex);
 //     shader.Set("dir", x, y); pass.Draw(quad); }
 #include <GL/glew.h>
 
 #include "framework/gpu/frame_state_guard.h"
+#include "framework/gpu/pass_scope.h"
 #include "framework/gpu/render_target.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
@@ -21,7 +21,7 @@ class FullScreenPass {
   FullScreenPass(const RenderTarget& destination, ffglex::FFGLShader& program);
   // A framebuffer of the caller's own (several outputs), drawn at width x height.
   FullScreenPass(GLuint framebuffer, uint32_t width, uint32_t height, ffglex::FFGLShader& program);
-  ~FullScreenPass();
+  FullScreenPass(PassScope::HostFramebuffer host, ffglex::FFGLShader& program);
   FullScreenPass(const FullScreenPass&) = delete;
   FullScreenPass& operator=(const FullScreenPass&) = delete;
 
@@ -30,19 +30,9 @@ class FullScreenPass {
   void Draw(const ffglex::FFGLScreenQuad& quad) const;
 
  private:
-  static constexpr unsigned kMaxUnits = 16;
-
-  // Taken before the destination is bound; put back last.
-  struct SavedViewport {
-    SavedViewport() { ViewportToRestore(box); }
-    GLint box[4] = {0, 0, 0, 0};
-  };
-
   ffglex::FFGLShader& program_;
-  SavedViewport previousViewport_;
-  ffglex::ScopedFBOBinding framebuffer_;
+  PassScope scope_;
   ffglex::ScopedShaderBinding programBinding_;
-  bool unitBound_[kMaxUnits] = {};
 };
 
 }  // namespace vyr::gpu

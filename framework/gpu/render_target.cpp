@@ -5,7 +5,7 @@
 namespace vyr::gpu {
 
 bool RenderTarget::Create(uint32_t width, uint32_t height, GLenum internalFormat) {
-  if (framebuffer_ != 0) return false;
+  if (framebuffer_) return false;
   // Sizes GL would answer with an error (a host's degenerate viewport leads here) fail
   // without a GL call.
   GLint largest = 0;
@@ -14,18 +14,14 @@ bool RenderTarget::Create(uint32_t width, uint32_t height, GLenum internalFormat
   width_ = width;
   height_ = height;
   format_ = internalFormat;
-  glGenFramebuffers(1, &framebuffer_);
-  if (framebuffer_ == 0) {
-    Destroy();
-    return false;
-  }
-  glGenTextures(1, &texture_);
-  if (texture_ == 0) {
+  framebuffer_ = ffglex::GLFramebuffer::Make();
+  texture_ = ffglex::GLTexture::Make();
+  if (!framebuffer_ || !texture_) {
     Destroy();
     return false;
   }
   {
-    ffglex::Scoped2DTextureBinding textureBinding(texture_);
+    ffglex::Scoped2DTextureBinding textureBinding(texture_.Name());
     // Integer texels cannot be filtered: they are read with texelFetch.
     bool integer = internalFormat == GL_RGBA32UI;
     GLenum pixelFormat = integer ? GL_RGBA_INTEGER : GL_RGBA;
@@ -42,8 +38,8 @@ bool RenderTarget::Create(uint32_t width, uint32_t height, GLenum internalFormat
   // check below also catches a failed allocation.
   GLenum status = 0;
   {
-    ffglex::ScopedFBOBinding framebufferBinding(framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    ffglex::ScopedFBOBinding framebufferBinding(framebuffer_.Name());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.Name(), 0);
     status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   }
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -54,10 +50,8 @@ bool RenderTarget::Create(uint32_t width, uint32_t height, GLenum internalFormat
 }
 
 void RenderTarget::Destroy() {
-  if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
-  if (texture_ != 0) glDeleteTextures(1, &texture_);
-  framebuffer_ = 0;
-  texture_ = 0;
+  framebuffer_.Reset();
+  texture_.Reset();
   width_ = 0;
   height_ = 0;
   format_ = 0;

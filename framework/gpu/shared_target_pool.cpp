@@ -37,7 +37,6 @@ bool SharedTargetPool::Acquire(SharedTarget** handle, uint32_t width, uint32_t h
   entry->width = width;
   entry->height = height;
   if (!entry->target.Create(width, height, GL_RGBA8)) {
-    entry->target.Destroy();
     delete entry;
     return false;
   }
@@ -53,7 +52,6 @@ void SharedTargetPool::Release(SharedTarget** handle) {
   if (--entry->references >= 1) return;
   auto& entries = Entries();
   entries.erase(std::remove(entries.begin(), entries.end(), entry), entries.end());
-  entry->target.Destroy();
   delete entry;
 }
 

@@ -5,6 +5,7 @@
 // A handle is a pointer to an entry or null; entries belong to the pool.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "framework/gpu/render_target.h"
 #include "platform/platform.h"
@@ -30,6 +31,33 @@ class SharedTargetPool {
 
   // For tests: entries in the pool.
   static size_t EntryCount();
+};
+
+// One instance's hold on a pooled target: move-only, released by Release or destruction
+// (with the target's context current).
+class PooledTarget {
+ public:
+  PooledTarget() = default;
+  PooledTarget(PooledTarget&& other) noexcept : entry_(std::exchange(other.entry_, nullptr)) {}
+  PooledTarget& operator=(PooledTarget&& other) noexcept {
+    if (this != &other) {
+      Release();
+      entry_ = std::exchange(other.entry_, nullptr);
+    }
+    return *this;
+  }
+  PooledTarget(const PooledTarget&) = delete;
+  PooledTarget& operator=(const PooledTarget&) = delete;
+  ~PooledTarget() { Release(); }
+
+  // See SharedTargetPool::Acquire.
+  bool Acquire(uint32_t width, uint32_t height) { return SharedTargetPool::Acquire(&entry_, width, height); }
+  void Release() { SharedTargetPool::Release(&entry_); }
+  // Only while held.
+  const RenderTarget& Target() const { return entry_->target; }
+
+ private:
+  SharedTarget* entry_ = nullptr;
 };
 
 }  // namespace vyr::gpu

@@ -1,13 +1,12 @@
 #include "framework/gpu/target_clear.h"
 
-#include "framework/gpu/frame_state_guard.h"
-#include "kit/ffglex/FFGLScopedBindings.h"
+#include "framework/gpu/pass_scope.h"
 
 namespace vyr::gpu {
 
 void ClearToTransparent(const RenderTarget& target) {
   if (!target.Exists()) return;
-  ffglex::ScopedFBOBinding binding(target.Framebuffer(), FramebuffersToRestore());
+  PassScope scope(target);
   ClearBoundToTransparent();
 }
 

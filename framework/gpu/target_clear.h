@@ -1,8 +1,7 @@
 #pragma once
 // Clears targets to transparent black without disturbing the caller: the framebuffer
 // bindings are put back, and the clear colour is never touched (glClearBuffer takes its own),
-// so neither needs reading back. A scissor test would clip the clear; the frame keeps the
-// host's off while it works offscreen.
+// so neither needs reading back. The scissor test is off while a target is cleared.
 #include "framework/gpu/ping_pong_pair.h"
 #include "framework/gpu/render_target.h"
 

@@ -5,6 +5,8 @@
 
 namespace vyr::gpu {
 
+// The units the framework uses at most, 0 to 15.
+constexpr unsigned kTextureUnits = 16;
 constexpr unsigned kPassInputUnits = 4;  // the physics solve reads four inputs
 
 constexpr unsigned kInputTextureUnit = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Upscales the scaled main target into the framebuffer bound by the caller (the host's), at
-// the viewport in place. kBlitFS is compiled on first use; a failed compile is not retried
+// the host viewport under the host's scissor. kBlitFS is compiled on first use; a failed compile is not retried
 // until Clean, and the frame then renders at full size instead.
 #include <GL/glew.h>
 

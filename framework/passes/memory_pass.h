@@ -53,7 +53,6 @@ class EffectMemory {
   float StateDt() const { return stateDt_; }
   const gpu::RenderTarget& Latest() const { return targets_[current_]; }
   bool IsReady() const { return program_.IsReady(); }
-  ffglex::FFGLShader& Program() { return program_; }
 
  private:
   // True when the targets were (re)created this frame.

@@ -9,11 +9,10 @@
 namespace vyr::passes {
 namespace {
 
-GLuint MakeTwoOutputFramebuffer() {
-  GLuint framebuffer = 0;
-  glGenFramebuffers(1, &framebuffer);
-  if (framebuffer == 0) return 0;
-  ffglex::ScopedFBOBinding binding(framebuffer);
+ffglex::GLFramebuffer MakeTwoOutputFramebuffer() {
+  ffglex::GLFramebuffer framebuffer = ffglex::GLFramebuffer::Make();
+  if (!framebuffer) return framebuffer;
+  ffglex::ScopedFBOBinding binding(framebuffer.Name());
   const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
   glDrawBuffers(2, outputs);
   return framebuffer;
@@ -24,11 +23,6 @@ void Attach(GLuint output0, GLuint output1) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, output1, 0);
 }
 
-void DeleteFramebuffer(GLuint& framebuffer) {
-  if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
-  framebuffer = 0;
-}
-
 }  // namespace
 
 bool PhysicsPass::Init() {
@@ -36,14 +30,14 @@ bool PhysicsPass::Init() {
     return false;
   termsFramebuffer_ = MakeTwoOutputFramebuffer();
   stepFramebuffer_ = MakeTwoOutputFramebuffer();
-  return termsFramebuffer_ != 0 && stepFramebuffer_ != 0;
+  return termsFramebuffer_ && stepFramebuffer_;
 }
 
 void PhysicsPass::Clean() {
   flowTerms_.FreeGLResources();
   solve_.FreeGLResources();
-  DeleteFramebuffer(termsFramebuffer_);
-  DeleteFramebuffer(stepFramebuffer_);
+  termsFramebuffer_.Reset();
+  stepFramebuffer_.Reset();
 }
 
 void PhysicsPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint maskField, const gpu::RenderTarget& flowTerms,
@@ -52,7 +46,7 @@ void PhysicsPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint maskField, cons
   const GLuint oldPhysics = physics.Current().Texture();
   const GLuint oldSpring = spring.Current().Texture();
   {
-    gpu::FullScreenPass pass(termsFramebuffer_, flowTerms.Width(), flowTerms.Height(), flowTerms_);
+    gpu::FullScreenPass pass(termsFramebuffer_.Name(), flowTerms.Width(), flowTerms.Height(), flowTerms_);
     Attach(flowTerms.Texture(), flowNeighbours.Texture());
     pass.BindInput(0, "fieldTex", maskField);
     pass.BindInput(1, "physTex", oldPhysics);
@@ -63,7 +57,7 @@ void PhysicsPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint maskField, cons
   }
   {
     const gpu::RenderTarget& physicsOut = physics.Next();
-    gpu::FullScreenPass pass(stepFramebuffer_, physicsOut.Width(), physicsOut.Height(), solve_);
+    gpu::FullScreenPass pass(stepFramebuffer_.Name(), physicsOut.Width(), physicsOut.Height(), solve_);
     Attach(physicsOut.Texture(), spring.Next().Texture());
     pass.BindInput(0, "fieldTex", maskField);
     pass.BindInput(1, "physTex", oldPhysics);

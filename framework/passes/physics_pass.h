@@ -13,6 +13,7 @@
 
 #include "framework/gpu/ping_pong_pair.h"
 #include "framework/gpu/render_target.h"
+#include "kit/ffglex/FFGLObject.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "kit/ffglex/FFGLShader.h"
 
@@ -29,7 +30,7 @@ class PhysicsPass {
   // Compiles both programs and makes the two two-output framebuffers.
   bool Init();
   bool IsReady() const {
-    return flowTerms_.IsReady() && solve_.IsReady() && termsFramebuffer_ != 0 && stepFramebuffer_ != 0;
+    return flowTerms_.IsReady() && solve_.IsReady() && termsFramebuffer_ && stepFramebuffer_;
   }
   void Clean();
 
@@ -43,8 +44,8 @@ class PhysicsPass {
  private:
   ffglex::FFGLShader flowTerms_;
   ffglex::FFGLShader solve_;
-  GLuint termsFramebuffer_ = 0;  // their two attachments are set by every step
-  GLuint stepFramebuffer_ = 0;
+  ffglex::GLFramebuffer termsFramebuffer_;  // their two attachments are set by every step
+  ffglex::GLFramebuffer stepFramebuffer_;
 };
 
 }  // namespace vyr::passes

@@ -11,7 +11,6 @@ struct Size2 {
   int height = 0;
   bool operator==(const Size2& o) const { return width == o.width && height == o.height; }
   bool operator!=(const Size2& o) const { return !(*this == o); }
-  int64_t Area() const { return int64_t(width) * int64_t(height); }
 };
 
 // Height of the 480-wide analysis grid for a viewport; a zero-sized viewport counts as 1 x 1.

@@ -48,6 +48,12 @@ class GLObject {
     context_ = nullptr;
   }
 
+  // Gives the name up without deleting it: GL already deleted it behind the owner's back.
+  GLuint Release() {
+    context_ = nullptr;
+    return std::exchange(name_, 0);
+  }
+
   GLuint Name() const { return name_; }
   explicit operator bool() const { return name_ != 0; }
 

@@ -8,7 +8,7 @@ namespace ffglex {
 struct SharedProgram {
   vyr::platform::GLContextHandle context = nullptr;
   std::string lookupText;
-  GLuint program = 0;
+  GLProgram program;
   int references = 1;
 };
 
@@ -49,7 +49,7 @@ std::string ProgramSharingTable::LookupText(const std::string& vertex, const std
 SharedProgram* ProgramSharingTable::Acquire(vyr::platform::GLContextHandle context, const std::string& lookupText) {
   std::lock_guard<std::mutex> lock(TableMutex());
   for (SharedProgram* entry : Entries()) {
-    if (entry->context == context && entry->lookupText == lookupText && glIsProgram(entry->program)) {
+    if (entry->context == context && entry->lookupText == lookupText && glIsProgram(entry->program.Name())) {
       ++entry->references;
       return entry;
     }
@@ -57,13 +57,16 @@ SharedProgram* ProgramSharingTable::Acquire(vyr::platform::GLContextHandle conte
   return nullptr;
 }
 
-SharedProgram* ProgramSharingTable::Add(vyr::platform::GLContextHandle context, std::string lookupText, GLuint program) {
-  auto* entry = new SharedProgram{context, std::move(lookupText), program, 1};
+SharedProgram* ProgramSharingTable::Add(vyr::platform::GLContextHandle context, std::string lookupText,
+                                        GLProgram program) {
+  auto* entry = new SharedProgram{context, std::move(lookupText), std::move(program), 1};
   std::lock_guard<std::mutex> lock(TableMutex());
   // GL just handed out this name, so an older entry holding it lost its program behind the
   // table's back; it must not delete the new owner's program when it is released.
   for (SharedProgram* stale : Entries()) {
-    if (stale->context == context && stale->program == program) stale->program = 0;
+    if (stale != entry && stale->context == context && stale->program.Name() == entry->program.Name()) {
+      stale->program.Release();
+    }
   }
   Entries().push_back(entry);
   return entry;
@@ -77,11 +80,12 @@ void ProgramSharingTable::Release(SharedProgram* entry) {
     auto& entries = Entries();
     entries.erase(std::remove(entries.begin(), entries.end(), entry), entries.end());
   }
-  if (entry->program != 0 && glIsProgram(entry->program)) glDeleteProgram(entry->program);
+  // A program deleted behind the table's back is only forgotten.
+  if (entry->program && !glIsProgram(entry->program.Name())) entry->program.Release();
   delete entry;
 }
 
-GLuint ProgramSharingTable::ProgramOf(const SharedProgram* entry) { return entry ? entry->program : 0; }
+GLuint ProgramSharingTable::ProgramOf(const SharedProgram* entry) { return entry ? entry->program.Name() : 0; }
 
 size_t ProgramSharingTable::EntryCount() {
   std::lock_guard<std::mutex> lock(TableMutex());

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kit/ffglex/FFGLObject.h"
 #include "platform/platform.h"
 
 namespace ffglex {
@@ -26,7 +28,7 @@ class ProgramSharingTable {
   // reference and is returned; null when there is none.
   static SharedProgram* Acquire(vyr::platform::GLContextHandle context, const std::string& lookupText);
   // Appends an entry holding `program` with one reference; the table owns it from now on.
-  static SharedProgram* Add(vyr::platform::GLContextHandle context, std::string lookupText, GLuint program);
+  static SharedProgram* Add(vyr::platform::GLContextHandle context, std::string lookupText, GLProgram program);
   // Drops one reference; the last one removes the entry and deletes its program (GL call,
   // so the entry's context must be current).
   static void Release(SharedProgram* entry);
@@ -36,6 +38,32 @@ class ProgramSharingTable {
   // For tests: entries in the list, and the reference count of one entry.
   static size_t EntryCount();
   static int ReferenceCount(const SharedProgram* entry);
+};
+
+// One reference to a table entry: move-only, released (by Reset or destruction) with the
+// entry's context current.
+class SharedProgramReference {
+ public:
+  SharedProgramReference() = default;
+  explicit SharedProgramReference(SharedProgram* entry) : entry_(entry) {}
+  SharedProgramReference(SharedProgramReference&& other) noexcept : entry_(std::exchange(other.entry_, nullptr)) {}
+  SharedProgramReference& operator=(SharedProgramReference&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      entry_ = std::exchange(other.entry_, nullptr);
+    }
+    return *this;
+  }
+  SharedProgramReference(const SharedProgramReference&) = delete;
+  SharedProgramReference& operator=(const SharedProgramReference&) = delete;
+  ~SharedProgramReference() { Reset(); }
+
+  void Reset() { ProgramSharingTable::Release(std::exchange(entry_, nullptr)); }
+  GLuint Program() const { return ProgramSharingTable::ProgramOf(entry_); }
+  const SharedProgram* Entry() const { return entry_; }
+
+ private:
+  SharedProgram* entry_ = nullptr;
 };
 
 }  // namespace ffglex

@@ -21,14 +21,14 @@ constexpr GLuint kUVAttribute = 1;
 
 bool FFGLScreenQuad::Initialise() {
   Release();
-  glGenVertexArrays(1, &vertexArray_);
-  glGenBuffers(1, &vertexBuffer_);
-  if (vertexArray_ == 0 || vertexBuffer_ == 0) {
+  vertexArray_ = GLVertexArray::Make();
+  vertexBuffer_ = GLBuffer::Make();
+  if (!vertexArray_ || !vertexBuffer_) {
     Release();
     return false;
   }
-  ScopedVAOBinding vaoBinding(vertexArray_, 0);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  ScopedVAOBinding vaoBinding(vertexArray_.Name(), 0);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Name());
   glBufferData(GL_ARRAY_BUFFER, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
   glEnableVertexAttribArray(kUVAttribute);
   glVertexAttribPointer(kUVAttribute, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(0));
@@ -41,16 +41,14 @@ bool FFGLScreenQuad::Initialise() {
 }
 
 void FFGLScreenQuad::Draw() const {
-  if (vertexArray_ == 0) return;
-  ScopedVAOBinding vaoBinding(vertexArray_, 0);
+  if (!vertexArray_) return;
+  ScopedVAOBinding vaoBinding(vertexArray_.Name(), 0);
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 void FFGLScreenQuad::Release() {
-  if (vertexBuffer_ != 0) glDeleteBuffers(1, &vertexBuffer_);
-  if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
-  vertexBuffer_ = 0;
-  vertexArray_ = 0;
+  vertexBuffer_.Reset();
+  vertexArray_.Reset();
 }
 
 }  // namespace ffglex

@@ -22,72 +22,59 @@ bool FFGLShader::Compile(const std::string& vertexShader, const std::string& geo
       ProgramSharingTable::LookupText(vertexShader, geometryShader, fragmentShader, transformFeedbackVaryings);
   vyr::platform::GLContextHandle context = vyr::platform::CurrentGLContext();
   if (SharedProgram* hit = ProgramSharingTable::Acquire(context, lookupText)) {
-    shared_ = hit;
-    program_ = ProgramSharingTable::ProgramOf(hit);
-    uniformLocations_.clear();
+    shared_ = SharedProgramReference(hit);
     return true;
   }
 
-  GLuint shader = 0;
-  if (!CompileStage(GL_VERTEX_SHADER, vertexShader, &shader)) return false;
-  if (!geometryShader.empty() && !CompileStage(GL_GEOMETRY_SHADER, geometryShader, &shader)) return false;
-  if (!fragmentShader.empty() && !CompileStage(GL_FRAGMENT_SHADER, fragmentShader, &shader)) return false;
+  std::vector<GLShaderObject> shaders;
+  if (!CompileStage(GL_VERTEX_SHADER, vertexShader, shaders)) return false;
+  if (!geometryShader.empty() && !CompileStage(GL_GEOMETRY_SHADER, geometryShader, shaders)) return false;
+  if (!fragmentShader.empty() && !CompileStage(GL_FRAGMENT_SHADER, fragmentShader, shaders)) return false;
 
-  program_ = glCreateProgram();
-  if (program_ == 0) {
-    FreeGLResources();
-    return false;
-  }
-  for (GLuint s : shaders_) glAttachShader(program_, s);
+  GLProgram program = GLProgram::Make();
+  if (!program) return false;
+  for (const GLShaderObject& s : shaders) glAttachShader(program.Name(), s.Name());
   if (!transformFeedbackVaryings.empty()) {
     std::vector<const char*> names;
     for (const std::string& name : transformFeedbackVaryings) names.push_back(name.c_str());
-    glTransformFeedbackVaryings(program_, GLsizei(names.size()), names.data(), GL_INTERLEAVED_ATTRIBS);
+    glTransformFeedbackVaryings(program.Name(), GLsizei(names.size()), names.data(), GL_INTERLEAVED_ATTRIBS);
   }
-  glLinkProgram(program_);
+  glLinkProgram(program.Name());
   GLint linked = GL_FALSE;
-  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+  glGetProgramiv(program.Name(), GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) {
     GLint length = 0;
-    glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &length);
+    glGetProgramiv(program.Name(), GL_INFO_LOG_LENGTH, &length);
     std::string log(size_t(length > 0 ? length : 0), '\0');
-    if (length > 0) glGetProgramInfoLog(program_, length, nullptr, log.data());
+    if (length > 0) glGetProgramInfoLog(program.Name(), length, nullptr, log.data());
     log.resize(std::strlen(log.c_str()));
     ReportError(GL_FRAGMENT_SHADER, log);
-    FreeGLResources();
     return false;
   }
 
-  for (GLuint s : shaders_) {
-    glDetachShader(program_, s);
-    glDeleteShader(s);
-  }
-  shaders_.clear();
-  shared_ = ProgramSharingTable::Add(context, std::move(lookupText), program_);
-  uniformLocations_.clear();
+  for (const GLShaderObject& s : shaders) glDetachShader(program.Name(), s.Name());
+  shared_ = SharedProgramReference(ProgramSharingTable::Add(context, std::move(lookupText), std::move(program)));
   return true;
 }
 
-bool FFGLShader::CompileStage(GLenum stage, const std::string& source, GLuint* shader) {
-  *shader = glCreateShader(stage);
-  if (*shader == 0) {
-    FreeGLResources();
-    return false;
-  }
-  shaders_.push_back(*shader);
+bool FFGLShader::CompileStage(GLenum stage, const std::string& source, std::vector<GLShaderObject>& shaders) {
+  GLShaderObject shader(glCreateShader(stage));
+  if (!shader) return false;
   const char* text = source.c_str();
-  glShaderSource(*shader, 1, &text, nullptr);
-  glCompileShader(*shader);
+  glShaderSource(shader.Name(), 1, &text, nullptr);
+  glCompileShader(shader.Name());
   GLint compiled = GL_FALSE;
-  glGetShaderiv(*shader, GL_COMPILE_STATUS, &compiled);
-  if (compiled == GL_TRUE) return true;
+  glGetShaderiv(shader.Name(), GL_COMPILE_STATUS, &compiled);
+  if (compiled == GL_TRUE) {
+    shaders.push_back(std::move(shader));
+    return true;
+  }
   GLint length = 0;
-  glGetShaderiv(*shader, GL_INFO_LOG_LENGTH, &length);
+  glGetShaderiv(shader.Name(), GL_INFO_LOG_LENGTH, &length);
   std::string log(size_t(length > 0 ? length : 0), '\0');
-  if (length > 0) glGetShaderInfoLog(*shader, length, nullptr, log.data());
+  if (length > 0) glGetShaderInfoLog(shader.Name(), length, nullptr, log.data());
   log.resize(std::strlen(log.c_str()));
   ReportError(stage, log);
-  FreeGLResources();
   return false;
 }
 
@@ -104,47 +91,40 @@ void FFGLShader::ReportError(GLenum stage, const std::string& log) {
 }
 
 GLint FFGLShader::FindUniform(const char* name) {
-  if (program_ == 0) return -1;
+  const GLuint program = GetGLID();
+  if (program == 0) return -1;
   auto found = uniformLocations_.find(name);
   if (found != uniformLocations_.end()) return found->second;
-  GLint location = glGetUniformLocation(program_, name);
+  GLint location = glGetUniformLocation(program, name);
   uniformLocations_.emplace(name, location);
   return location;
 }
 
 void FFGLShader::Set(const char* name, float value) {
   GLint location = FindUniform(name);
-  if (location >= 0) glProgramUniform1f(program_, location, value);
+  if (location >= 0) glProgramUniform1f(GetGLID(), location, value);
 }
 
 void FFGLShader::Set(const char* name, float x, float y) {
   GLint location = FindUniform(name);
-  if (location >= 0) glProgramUniform2f(program_, location, x, y);
+  if (location >= 0) glProgramUniform2f(GetGLID(), location, x, y);
 }
 
 void FFGLShader::Set(const char* name, float x, float y, float z, float w) {
   GLint location = FindUniform(name);
-  if (location >= 0) glProgramUniform4f(program_, location, x, y, z, w);
+  if (location >= 0) glProgramUniform4f(GetGLID(), location, x, y, z, w);
 }
 
 void FFGLShader::Set(const char* name, int value) {
   GLint location = FindUniform(name);
-  if (location >= 0) glProgramUniform1i(program_, location, value);
+  if (location >= 0) glProgramUniform1i(GetGLID(), location, value);
 }
 
 void FFGLShader::FreeGLResources() {
-  if (shared_) {
-    ProgramSharingTable::Release(shared_);
-    shared_ = nullptr;
-  } else if (program_ != 0 && glIsProgram(program_)) {
-    glDeleteProgram(program_);
-  }
-  program_ = 0;
-  for (GLuint s : shaders_) glDeleteShader(s);
-  shaders_.clear();
+  shared_.Reset();
   uniformLocations_.clear();
 }
 
-int FFGLShader::SharedReferenceCount() const { return ProgramSharingTable::ReferenceCount(shared_); }
+int FFGLShader::SharedReferenceCount() const { return ProgramSharingTable::ReferenceCount(shared_.Entry()); }
 
 }  // namespace ffglex

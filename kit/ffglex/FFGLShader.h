@@ -1,7 +1,8 @@
 #pragma once
 // The kit's program object. Compiles through the program sharing table, so program
 // objects on one GL context with identical sources share one linked program.
-// Owns its GL objects from Compile until FreeGLResources; the destructor makes no GL call.
+// Move-only; holds its reference to the shared program from Compile until FreeGLResources
+// or destruction, both with the compiling context current.
 #include <GL/glew.h>
 
 #include <string>
@@ -9,16 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "kit/ffglex/FFGLObject.h"
+#include "kit/ffglex/FFGLProgramSharingTable.h"
 #include "kit/ffglex/FFGLShaderLog.h"
 
 namespace ffglex {
 
-struct SharedProgram;  // an entry of the program sharing table
-
 class FFGLShader {
  public:
   FFGLShader() = default;
-  ~FFGLShader() = default;
+  FFGLShader(FFGLShader&&) = default;
+  FFGLShader& operator=(FFGLShader&&) = default;
   FFGLShader(const FFGLShader&) = delete;
   FFGLShader& operator=(const FFGLShader&) = delete;
 
@@ -35,8 +37,8 @@ class FFGLShader {
   // that line of the fragment source came from. An empty namer turns this off.
   void SetFragmentLineNamer(SourceLineNamer namer) { fragmentLines_ = std::move(namer); }
 
-  bool IsReady() const { return program_ != 0; }
-  GLuint GetGLID() const { return program_; }
+  bool IsReady() const { return GetGLID() != 0; }
+  GLuint GetGLID() const { return shared_.Program(); }
 
   // Uniform setters by name; they work whether or not the program is current. A name the
   // program does not declare is ignored. Locations are cached per object.
@@ -47,20 +49,19 @@ class FFGLShader {
   // Location of a uniform, -1 when the program has none of that name (or is not ready).
   GLint FindUniform(const char* name);
 
-  // Drops the shared program reference (the last holder deletes it) and deletes any
-  // shader or unshared program still owned. Needs the compiling context current.
+  // Drops the shared program reference (the last holder deletes it). Needs the compiling
+  // context current.
   void FreeGLResources();
 
   // For tests: reference count of the shared entry held, 0 when none.
   int SharedReferenceCount() const;
 
  private:
-  bool CompileStage(GLenum stage, const std::string& source, GLuint* shader);
+  // Appends the compiled stage to `shaders`; false (reported) when it does not compile.
+  bool CompileStage(GLenum stage, const std::string& source, std::vector<GLShaderObject>& shaders);
   void ReportError(GLenum stage, const std::string& log);
 
-  GLuint program_ = 0;
-  ffglex::SharedProgram* shared_ = nullptr;
-  std::vector<GLuint> shaders_;
+  SharedProgramReference shared_;
   std::unordered_map<std::string, GLint> uniformLocations_;
   SourceLineNamer fragmentLines_;
 };

@@ -58,7 +58,6 @@ class Plugin : public CFFGLPlugin {
   ffglex::SourceLineNamer NameFragmentLines(ffglex::SourceLineNamer codeLines) const;
   virtual const char* GetVertexShaderCode() const = 0;
 
-  const HostUniformClock& GetHostUniformClock() const { return hostClock_; }
   const std::string& GetFragmentShader() const { return fragmentShaderCode_; }
 
  protected:

@@ -116,20 +116,15 @@ const DebrisMaterial& Row(int row) { return DebrisMaterials()[size_t(row)]; }
 constexpr int kWater = 3, kLight = 6, kSparks = 7, kDigital = 9;
 
 TEST_F(DebrisRenderPassGLTest, ProgramsPassTheReferenceFrontEnd) {
-  const std::string table = glsl::kDebrisPieceTableGLSL;
-  std::vector<std::string> bodies = {std::string(glsl::kDebrisReachGLSL) + table + glsl::kDebrisPieceFS,
-                                     table + glsl::kDebrisLayersClearFS,
-                                     table + glsl::kDebrisShadowFS,
-                                     glsl::kDebrisRenderReferenceFS};
-  for (int shape = 0; shape < debris::DebrisRenderPass::kShapes; ++shape)
-    bodies.push_back("#define SHAPE " + std::to_string(shape) + "\n" + table + glsl::kDebrisPieceDrawFS);
-  for (const char* layers : {"#define LAYERS 0\n#define GLOWS 1\n", "#define LAYERS 1\n#define GLOWS 0\n",
-                             "#define LAYERS 1\n#define GLOWS 1\n"})
-    bodies.push_back(layers + table + glsl::kDebrisComposeFS);
-  for (const std::string& body : bodies) {
+  const std::vector<const debris::ProgramText*> programs = debris::DebrisRenderPrograms().All();
+  EXPECT_EQ(programs.size(), size_t(3 + debris::kShapeCount + debris::kCompositionCount + 1));
+  for (const debris::ProgramText* program : programs) {
     std::string log;
-    EXPECT_TRUE(ValidateFragmentWithGlslang(debris::DebrisProgramText(body.c_str()), &log)) << log;
+    EXPECT_TRUE(ValidateVertexWithGlslang(program->vertex, &log)) << log;
+    EXPECT_TRUE(ValidateFragmentWithGlslang(program->fragment, &log)) << log;
   }
+  std::string log;
+  EXPECT_TRUE(ValidateFragmentWithGlslang(debris::DebrisProgramText(glsl::kDebrisRenderReferenceFS), &log)) << log;
 }
 
 // Every material (so every shape), over each kind of effect frame, with random pieces: the

@@ -113,28 +113,27 @@ TEST_F(DiagnosticsGLTest, PassTimerKeepsOneQuerySetPerContext) {
   PassTimer timer(true, &KeepLine);
   StageWork work;
   TimedFrame(timer, work, 5);
-  const GLuint* first = timer.QueriesOfCurrentContext();
-  ASSERT_NE(first, nullptr);
-  const std::vector<GLuint> firstNames(first, first + 8);
+  const std::vector<GLuint> firstNames = timer.QueriesOfCurrentContext();
+  ASSERT_EQ(firstNames.size(), 8u);
 
   host::HeadlessGLContext other;
   std::string error;
   ASSERT_TRUE(other.Create(&error)) << error;
-  EXPECT_EQ(timer.QueriesOfCurrentContext(), nullptr);
+  EXPECT_TRUE(timer.QueriesOfCurrentContext().empty());
   for (int frame = 0; frame < 3; ++frame) {
     for (int stage = 0; stage < 8; ++stage) timer.Boundary(stage);
     timer.FrameEnd();
   }
   EXPECT_NO_GL_ERROR("frames on a second context");
-  const GLuint* second = timer.QueriesOfCurrentContext();
-  ASSERT_NE(second, nullptr);
+  const std::vector<GLuint> second = timer.QueriesOfCurrentContext();
+  ASSERT_EQ(second.size(), 8u);
   for (int stage = 0; stage < 8; ++stage) EXPECT_TRUE(glIsQuery(second[stage])) << stage;
   other.Destroy();
 
   SetUp();  // the test context is current again
   for (int frame = 0; frame < 26; ++frame) TimedFrame(timer, work, 5);
   EXPECT_NO_GL_ERROR("frames back on the first context");
-  EXPECT_EQ(std::vector<GLuint>(timer.QueriesOfCurrentContext(), timer.QueriesOfCurrentContext() + 8), firstNames);
+  EXPECT_EQ(timer.QueriesOfCurrentContext(), firstNames);
   for (GLuint name : firstNames) EXPECT_TRUE(glIsQuery(name));
   // Frames on either context count towards the same line.
   EXPECT_EQ(printedLines.size(), 1u);
@@ -144,7 +143,7 @@ TEST_F(DiagnosticsGLTest, PassTimerOffMakesNoQuery) {
   PassTimer timer(false, &KeepLine);
   for (int stage = 0; stage < 8; ++stage) timer.Boundary(stage);
   timer.FrameEnd();
-  EXPECT_EQ(timer.QueriesOfCurrentContext(), nullptr);
+  EXPECT_TRUE(timer.QueriesOfCurrentContext().empty());
 }
 
 TEST_F(DiagnosticsGLTest, PerformanceLogTimesTheGpuAndCleanDeletesItsQueries) {

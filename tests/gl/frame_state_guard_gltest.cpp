@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/gpu/frame_state_guard.h"
-#include "framework/gpu/host_scissor.h"
+#include "framework/gpu/pass_scope.h"
 #include "framework/gpu/render_target.h"
 #include "framework/gpu/texture_units.h"
 #include "tests/support/gl_test.h"
@@ -71,13 +71,17 @@ TEST_F(FrameStateGuardGLTest, PassesRestoreWhatTheGuardSavedAndTheHostGetsItBack
     EXPECT_EQ(box[3], 6);
     EXPECT_EQ(gpu::ProgramToRestore(), 0u);
 
-    guard.RestoreScissor();
-    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     {
-      gpu::HostScissor offscreen;
-      EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the restored host scissor is known to be on";
+      gpu::PassScope host(gpu::PassScope::HostFramebuffer{});
+      EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "the host's framebuffer is drawn under the host's scissor";
+      EXPECT_TRUE(gpu::ScissorEnabledNow());
+      {
+        gpu::PassScope offscreen(pass_);
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "an offscreen pass is never clipped";
+      }
+      EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     }
-    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
   }
   EXPECT_EQ(gpu::FrameStateGuard::Running(), nullptr);
   EXPECT_EQ(Get(GL_DRAW_FRAMEBUFFER_BINDING), GLint(draw_.Framebuffer()));
@@ -101,6 +105,11 @@ TEST_F(FrameStateGuardGLTest, OutsideAFrameWhatIsRestoredIsReadFromGL) {
   gpu::ViewportToRestore(box);
   EXPECT_EQ(box[2], 8);
   EXPECT_TRUE(gpu::ScissorEnabledNow());
+  {
+    gpu::PassScope offscreen(pass_);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "an offscreen pass is never clipped";
+  }
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/ffglex/FFGLObject.h"
 #include "tests/hosttests/pipeline_host_fixture.h"
 
 namespace vyr::test {
@@ -118,6 +119,112 @@ TEST_F(PipelineDebrisGLTest, SparksAtFullDebrisBreakOffTheMovingBodyWithinASecon
     }
   }
   EXPECT_GT(born, 0) << "no piece within the first 30 frames at 30 fps";
+}
+
+TEST_F(PipelineDebrisGLTest, AHostScissorBoxClipsOnlyTheOutputWhilePiecesFly) {
+  // Pieces fly over most of this frame; the box covers the figure's middle and one edge.
+  MakeFrame(320, 180);
+  const std::array<int, 4> box{90, 40, 160, 110};
+  constexpr int kFrames = 24;
+  auto run = [&](bool scissor, std::vector<int>* alive) {
+    FFInstanceID instance = DebrisInstance();
+    std::vector<Picture> pictures;
+    for (int f = 0; f < kFrames; ++f) {
+      ShowPerformer(FrameTime(f));
+      frame_.ClearOutput();
+      EXPECT_TRUE(driver_.SetTime(instance, FrameTime(f)));
+      FFGLTextureStruct input = frame_.InputTexture();
+      BindHostOutput();
+      if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box[0], box[1], box[2], box[3]);
+      }
+      Checked("process", [&] { EXPECT_TRUE(driver_.ProcessFrame(instance, {&input}, frame_.OutputFramebuffer())); });
+      glDisable(GL_SCISSOR_TEST);
+      pictures.push_back(Output());
+      if (alive) alive->push_back(Alive(Pieces(f + 1)));
+    }
+    Deinstantiate(instance);
+    return pictures;
+  };
+  std::vector<int> alive;
+  const std::vector<Picture> expected = run(false, &alive);
+  const std::vector<Picture> clipped = run(true, nullptr);
+  int framesWithPieces = 0;
+  for (int f = 0; f < kFrames; ++f) {
+    framesWithPieces += alive[size_t(f)] > 0 ? 1 : 0;
+    int differ = 0;
+    for (int y = 0; y < 180; ++y) {
+      const int glY = 180 - 1 - y;
+      for (int x = box[0]; x < box[0] + box[2]; ++x) {
+        if (glY < box[1] || glY >= box[1] + box[3]) continue;
+        const float* g = clipped[size_t(f)].At(x, y);
+        const float* e = expected[size_t(f)].At(x, y);
+        differ += std::equal(g, g + 4, e) ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "frame " << f << " with " << alive[size_t(f)] << " pieces alive";
+  }
+  EXPECT_GE(framesWithPieces, kFrames / 2) << "too few frames with pieces to show anything";
+}
+
+TEST_F(PipelineDebrisGLTest, AMultisampledHostFramebufferGetsTheFramesOfASingleSampledOne) {
+  constexpr int kFrames = 12;
+  ffglex::GLRenderbuffer colour = ffglex::GLRenderbuffer::Make();
+  glBindRenderbuffer(GL_RENDERBUFFER, colour.Name());
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, kWidth, kHeight);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  ffglex::GLFramebuffer multisampled = ffglex::GLFramebuffer::Make();
+  glBindFramebuffer(GL_FRAMEBUFFER, multisampled.Name());
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour.Name());
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  ASSERT_GT(samples, 1);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  struct Case {
+    const char* what;
+    float renderScale;  // "Render_Scale" option index
+    float tolerance;
+  };
+  // The pieces' areas end inside pixels, where a multisampled output resolves samples from
+  // both sides; they differ there by less than one 8-bit step. Scaled up, the draw filters the
+  // same texels with the same weights as a blit would.
+  for (const Case& c : {Case{"full size", 1.0f, 1.0f / 255.0f}, Case{"half size", 3.0f, 1.0f / 255.0f}}) {
+    SCOPED_TRACE(c.what);
+    FFInstanceID plain = DebrisInstance();
+    Set(plain, "Render_Scale", c.renderScale);
+    const std::vector<Picture> expected = Frames(plain, 0, kFrames);
+    Deinstantiate(plain);
+
+    FFInstanceID instance = DebrisInstance();
+    Set(instance, "Render_Scale", c.renderScale);
+    int piecesSeen = 0;
+    for (int f = 0; f < kFrames; ++f) {
+      ShowPerformer(FrameTime(f));
+      EXPECT_TRUE(driver_.SetTime(instance, FrameTime(f)));
+      FFGLTextureStruct input = frame_.InputTexture();
+      glBindFramebuffer(GL_FRAMEBUFFER, multisampled.Name());
+      glViewport(0, 0, kWidth, kHeight);
+      const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      glClearBufferfv(GL_COLOR, 0, none);
+      Checked("process", [&] { EXPECT_TRUE(driver_.ProcessFrame(instance, {&input}, multisampled.Name())); });
+      // The plugin draws no edge inside a pixel, so every sample of a pixel holds its value.
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.OutputFramebuffer());
+      glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      EXPECT_NO_GL_ERROR("a frame into a multisampled framebuffer");
+      piecesSeen += Alive(Pieces(f + 1));
+      const Picture got = Output();
+      float worst = 0.0f;
+      for (size_t i = 0; i < got.rgba.size(); ++i)
+        worst = std::max(worst, std::fabs(got.rgba[i] - expected[size_t(f)].rgba[i]));
+      EXPECT_LE(worst, c.tolerance) << "frame " << f;
+    }
+    EXPECT_GT(piecesSeen, 0);
+    Deinstantiate(instance);
+  }
 }
 
 TEST_F(PipelineDebrisGLTest, AutoUnderTheLightBodyLookIsSparks) {

@@ -40,9 +40,9 @@ struct LiveTexture {
   GLint format = 0;
 };
 
-// The plugin's GL objects are not reachable from a host; their names are small integers on
-// this driver, so a scan of the first few thousand finds them all.
-constexpr GLuint kNamesScanned = 4096;
+// The plugin's GL objects are not reachable from a host; this driver hands out names in
+// increasing order over the whole test run, so the scan covers the first 32768.
+constexpr GLuint kNamesScanned = 32768;
 
 inline std::vector<LiveTexture> LiveTextures() {
   std::vector<LiveTexture> textures;

@@ -75,21 +75,24 @@ std::string PreProgramSource(std::string_view look, const std::vector<std::strin
       .BuildFragmentSource(compose::ComposePreText(look, glsl::FrameworkLibraries()));
 }
 
-bool ValidateFragmentWithGlslang(const std::string& source, std::string* log) {
+namespace {
+
+// `stage`: "frag" or "vert", as the validator's -S takes it and as the file's extension.
+bool ValidateWithGlslang(const std::string& source, const std::string& stage, std::string* log) {
   const std::string validator = VYR_GLSLANG_VALIDATOR;
   if (validator.empty() || validator.find("NOTFOUND") != std::string::npos) {
     *log = "glslangValidator was not found when the build was configured";
     return false;
   }
-  char path[] = "/tmp/vyr_glslang_XXXXXX.frag";
-  int fd = mkstemps(path, 5);
+  std::string path = "/tmp/vyr_glslang_XXXXXX." + stage;
+  int fd = mkstemps(path.data(), 5);
   if (fd < 0) {
     *log = "cannot create a temporary file";
     return false;
   }
   close(fd);
   std::ofstream(path) << source;
-  std::string command = "'" + validator + "' -S frag '" + path + "' 2>&1";
+  std::string command = "'" + validator + "' -S " + stage + " '" + path + "' 2>&1";
   log->clear();
   FILE* pipe = popen(command.c_str(), "r");
   int status = -1;
@@ -98,8 +101,18 @@ bool ValidateFragmentWithGlslang(const std::string& source, std::string* log) {
     while (fgets(buffer, sizeof buffer, pipe)) *log += buffer;
     status = pclose(pipe);
   }
-  std::remove(path);
+  std::remove(path.c_str());
   return status == 0;
+}
+
+}  // namespace
+
+bool ValidateFragmentWithGlslang(const std::string& source, std::string* log) {
+  return ValidateWithGlslang(source, "frag", log);
+}
+
+bool ValidateVertexWithGlslang(const std::string& source, std::string* log) {
+  return ValidateWithGlslang(source, "vert", log);
 }
 
 GlslRunner::~GlslRunner() {

@@ -46,6 +46,7 @@ std::string PreProgramSource(std::string_view look, const std::vector<std::strin
 
 // Runs the reference GLSL front end over a fragment shader text; false with its log on error.
 bool ValidateFragmentWithGlslang(const std::string& source, std::string* log);
+bool ValidateVertexWithGlslang(const std::string& source, std::string* log);
 
 class GlslRunner {
  public:

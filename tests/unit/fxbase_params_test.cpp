@@ -1,7 +1,9 @@
 // FXBase's parameter step and settings, on small fixture looks (no GL).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/fx_base.h"
@@ -20,6 +22,7 @@ struct LookSetup {
   bool pre = false;
   int echoFrames = 0;  // 0: EnableHistory not called
   std::string source = kPlainLook;
+  std::string volume;  // the vol3D amount named, none when empty
 };
 
 class FixtureLook : public FXBase {
@@ -31,6 +34,7 @@ class FixtureLook : public FXBase {
     for (const std::string& name : setup.ownParams) {
       AddParam(std::make_shared<ffglqs::ParamRange>(name, 0.0f, 1.0f, 0.5f));
     }
+    if (!setup.volume.empty()) SetVolumeParameter(setup.volume);
     SetupEffect(setup.source, setup.relief, setup.material, setup.maskKind);
   }
 };
@@ -75,6 +79,80 @@ TEST(FXBaseParams, FrameworkRowsWithTheirClassesRangesAndDefaults) {
     for (unsigned e = 0; e < row.labels.size(); ++e) EXPECT_EQ(param->GetElementName(e), row.labels[e]);
   }
   EXPECT_TRUE(fx.IsMotionEnabled());
+}
+
+TEST(FXBaseParams, AFrameReadsEveryValueOnceThroughTheHandlesOfItsDeclaration) {
+  LookSetup setup;
+  setup.ownParams = {"Delay", "Vol"};
+  setup.volume = "Vol";
+  FixtureLook fx(setup);
+  const vyr::FrameworkParams& handles = fx.GetFrameworkParams();
+  const std::pair<const ffglqs::Param*, const char*> declared[] = {
+      {handles.maskSource, "Mask_Source"}, {handles.scope, "Scope"},          {handles.lumaKey, "Luma_Key"},
+      {handles.renderScale, "Render_Scale"}, {handles.edgeSmooth, "Edge_Smooth"}, {handles.inertia, "Inertia"},
+      {handles.motionMode, "Motion_Mode"}, {handles.motion, "Motion"},        {handles.motionSens, "Motion_Sens"},
+      {handles.motionDecay, "Motion_Decay"}, {handles.studio3D, "Studio_3D"}, {handles.material, "Material"},
+      {handles.debris, "Debris"},          {handles.collide, "Collide"},      {handles.ground, "Ground"},
+      {handles.delay, "Delay"},            {handles.volume, "Vol"}};
+  // Each handle is the parameter the host sets by index; a distinct value on every one shows
+  // which field of the frame each lands in.
+  for (unsigned i = 0; i < fx.GetNumParams(); ++i) fx.SetFloatParameter(i, 0.01f * float(i + 1));
+  for (const auto& [handle, name] : declared) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle, fx.FindParam(name));
+  }
+  const vyr::FrameParameters frame = vyr::ReadFrameParameters(handles, 4);
+  auto value = [&](const char* name) { return fx.FindParam(name)->GetValue(); };
+  EXPECT_EQ(frame.maskSource, value("Mask_Source"));
+  EXPECT_EQ(frame.person, value("Scope") >= 0.5f);
+  EXPECT_EQ(frame.lumaKey, value("Luma_Key"));
+  EXPECT_EQ(frame.renderScale, value("Render_Scale"));
+  EXPECT_EQ(frame.edgeSmooth, value("Edge_Smooth"));
+  EXPECT_EQ(frame.inertia, value("Inertia"));
+  EXPECT_EQ(frame.motionMode, value("Motion_Mode"));
+  EXPECT_EQ(frame.motion, value("Motion"));
+  EXPECT_EQ(frame.motionSens, value("Motion_Sens"));
+  EXPECT_EQ(frame.motionDecay, value("Motion_Decay"));
+  EXPECT_EQ(frame.delay, std::optional<float>(value("Delay")));
+  EXPECT_EQ(frame.reliefOn, value("Studio_3D") > 0.001f);
+  EXPECT_EQ(frame.volumeOn, value("Vol") > 0.001f);
+  EXPECT_EQ(frame.debris.material, value("Material"));
+  EXPECT_EQ(frame.debris.amount, value("Debris"));
+  EXPECT_EQ(frame.debris.inertia, value("Inertia"));
+  EXPECT_EQ(frame.debris.collide, value("Collide"));
+  EXPECT_EQ(frame.debris.ground, value("Ground"));
+  EXPECT_EQ(frame.debris.lookMaterial, 4);
+}
+
+TEST(FXBaseParams, ParametersALookLeftOutReadAsOff) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> own;
+    std::string volume;
+    bool volumeOn;
+  };
+  // A named amount the look never declared keeps vol3D in use.
+  for (const Case& c : {Case{"own motion, no volume", {"Motion_Sens"}, "", false},
+                        Case{"volume named, not declared", {}, "Missing", true}}) {
+    SCOPED_TRACE(c.what);
+    LookSetup setup;
+    setup.ownParams = c.own;
+    setup.relief = false;
+    setup.volume = c.volume;
+    FixtureLook fx(setup);
+    const vyr::FrameworkParams& handles = fx.GetFrameworkParams();
+    EXPECT_EQ(handles.studio3D, nullptr);
+    EXPECT_EQ(handles.delay, nullptr);
+    const vyr::FrameParameters frame = vyr::ReadFrameParameters(handles, 0);
+    EXPECT_FALSE(frame.reliefOn);
+    EXPECT_FALSE(frame.delay.has_value());
+    EXPECT_EQ(frame.volumeOn, c.volumeOn);
+    if (!fx.IsMotionEnabled()) {
+      EXPECT_EQ(handles.motionSens, nullptr) << "the look's own is not the framework's";
+      EXPECT_EQ(frame.motionSens, 0.0f);
+    }
+  }
 }
 
 TEST(FXBaseParams, OwnMotionSensRemovesTheFourMotionRows) {

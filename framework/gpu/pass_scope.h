@@ -1,0 +1,46 @@
+#pragma once
+// Where one pass draws and the state it draws with, for as long as it lives: the framebuffer,
+// the viewport, the scissor rule and the texture units it binds. Offscreen (a framework
+// target) it draws over the whole target with the scissor test off: a host's scissor box must
+// never clip the framework's own pictures. Into the host's framebuffer (bound by the caller)
+// it draws at the host viewport with the host's scissor test as the host left it.
+// Leaving, it unbinds every unit it bound, selects unit 0 and puts back the framebuffers, the
+// viewport and the scissor test found before (in a frame, what the frame's guard knows:
+// nothing is read back).
+#include <GL/glew.h>
+
+#include <cstdint>
+
+#include "framework/gpu/render_target.h"
+#include "framework/gpu/texture_units.h"
+#include "kit/ffglex/FFGLScopedBindings.h"
+
+namespace vyr::gpu {
+
+class PassScope {
+ public:
+  // Into the host's framebuffer at `viewport` (x, y, w, h); null: the host viewport.
+  struct HostFramebuffer {
+    const GLint* viewport = nullptr;
+  };
+
+  explicit PassScope(const RenderTarget& target);
+  // A framebuffer of the caller's own (several outputs), drawn at width x height.
+  PassScope(GLuint framebuffer, uint32_t width, uint32_t height);
+  explicit PassScope(HostFramebuffer host);
+  ~PassScope();
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+
+  // `texture` as a 2D texture on `unit` (below kTextureUnits), unit 0 selected after.
+  void BindTexture(unsigned unit, GLuint texture);
+
+ private:
+  GLint previousViewport_[4] = {0, 0, 0, 0};
+  bool offscreen_;
+  ffglex::FramebufferBindings previousFramebuffers_;
+  bool scissorSwitched_ = false;  // the scope turned the scissor test off (offscreen) or on (host)
+  bool unitBound_[kTextureUnits] = {};
+};
+
+}  // namespace vyr::gpu
