@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/gpu/frame_state_guard.h"
+#include "framework/gpu/pass_scope.h"
 #include "framework/gpu/texture_units.h"
 #include "glsl/kKeyMain.h"
 #include "glsl/kMatteCommon.h"
@@ -69,12 +70,12 @@ FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {
   const FFGLTextureStruct* input = ffglqs::FirstInput(frame);
   float maxU = 0.0f, maxV = 0.0f;
   if (!input || !ffglqs::GetMaxUV(*input, &maxU, &maxV) || maxU <= 0.0f || maxV <= 0.0f) return FF_FAIL;
-  vyr::gpu::FrameStateGuard hostState(GetShader().GetGLID(), vyr::gpu::UnitsBelow(3));
-  return Key(*input, maxU, maxV, hostState);
+  // The network draws with units 0 to 3, the key with 0 to 2.
+  const vyr::gpu::FrameStateGuard hostState(GetShader().GetGLID(), vyr::gpu::UnitsBelow(4));
+  return Key(*input, maxU, maxV);
 }
 
-FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float maxV,
-                           vyr::gpu::FrameStateGuard& hostState) {
+FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float maxV) {
   using namespace vyr::personkey;
   vyr::network::PersonNetwork* network = SelectedNetwork();
   if (!network) return FF_FAIL;
@@ -108,7 +109,7 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   if (!matte_.Update(GetScreenQuad(), matteFrame)) return FF_FAIL;
 
   // Back on the host's framebuffer and viewport, with the main program current.
-  hostState.RestoreScissor();
+  vyr::gpu::PassScope output(vyr::gpu::PassScope::HostFramebuffer{});
   ffglex::FFGLShader& shader = GetShader();
   shader.Set("inputTexture", int(kInputUnit));
   shader.Set("steadyStats", int(kSteadyStatsUnit));
@@ -116,16 +117,9 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   shader.Set("maxUV", maxU, maxV);
   shader.Set("frameFromInput", 1.0f / maxU, 1.0f / maxV);
   shader.Set("refined", matteFrame.refine ? 1.0f : 0.0f);
-  const GLuint textures[] = {input.Handle, matte_.SteadyStats(), matte_.GuideCoefficients()};
-  for (unsigned unit = 0; unit < 3; ++unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, textures[unit]);
-  }
+  output.BindTexture(kInputUnit, input.Handle);
+  output.BindTexture(kSteadyStatsUnit, matte_.SteadyStats());
+  output.BindTexture(kCoefficientsUnit, matte_.GuideCoefficients());
   GetScreenQuad().Draw();
-  // The state contract: no texture bound, unit 0 selected.
-  for (unsigned unit = 3; unit-- > 0;) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
   return FF_SUCCESS;
 }

@@ -29,7 +29,7 @@ class VYR_PersonKey : public ffglqs::Effect {
   // The network of the selected model, made on first use; null when it cannot be.
   vyr::network::PersonNetwork* SelectedNetwork();
   // The matte passes and the main program, with the guard of the frame in place.
-  FFResult Key(const FFGLTextureStruct& input, float maxU, float maxV, vyr::gpu::FrameStateGuard& hostState);
+  FFResult Key(const FFGLTextureStruct& input, float maxU, float maxV);
 
   std::array<std::shared_ptr<ffglqs::Param>, vyr::personkey::kParameterCount> params_;
   std::array<vyr::network::PersonNetwork, 2> networks_;

@@ -312,7 +312,8 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
   const ffglex::FramebufferBindings framebuffers = vyr::gpu::FramebuffersToRestore();
   const GLuint program = vyr::gpu::ProgramToRestore();
   const bool scissor = vyr::gpu::ScissorEnabledNow();
-  if (scissor) glDisable(GL_SCISSOR_TEST);
+  // The network's own targets must never be clipped by a host's scissor box.
+  if (scissor) vyr::gpu::SetScissorNow(false);
   glBindVertexArray(vertexArray_.Name());
   const GLuint empty = empty_.Name();
   for (const Draw& draw : draws_) {
@@ -374,7 +375,7 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers.draw);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers.read);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  if (scissor) glEnable(GL_SCISSOR_TEST);
+  if (scissor) vyr::gpu::SetScissorNow(true);
 }
 
 }  // namespace vyr::network

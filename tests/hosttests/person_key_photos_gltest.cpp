@@ -106,7 +106,9 @@ TEST_F(PersonKeyPhotosHostGLTest, LightBodyOfTheChainCoversThePersonNotTheBackgr
   ASSERT_NE(body, nullptr);
   // No sky or stars: whatever lights up comes from the keyed person.
   for (const host::ParameterInfo& p : table) {
-    if (p.name == "Bg" || p.name == "Stars") ASSERT_TRUE(lumiveil.SetParameter(body, p.index, 0.0f));
+    if (p.name == "Bg" || p.name == "Stars") {
+      ASSERT_TRUE(lumiveil.SetParameter(body, p.index, 0.0f));
+    }
   }
 
   Picture out;

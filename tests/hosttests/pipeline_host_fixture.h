@@ -124,9 +124,6 @@ class PipelineHostGLTest : public GLTest {
     GLTest::TearDown();
   }
 
-  // The plugin binary the host loads.
-  virtual const char* PluginPath() const { return VYRLUMIVEIL_PATH; }
-
   // The host's input and output textures; the input shows the performer.
   void MakeFrame(int width, int height, int inputWidth = 0, int inputHeight = 0) {
     frame_.Destroy();
