@@ -44,17 +44,23 @@ int PluginSession::Open(const std::string& pluginPath, bool wallClock, std::stri
   return kExitOk;
 }
 
-int PluginSession::StartGL(const FrameHostSize& size, std::string* error) {
-  context_ = std::make_unique<HeadlessGLContext>();
-  if (!context_->Create(error)) {
-    *error = "no OpenGL 4.1 core context: " + *error;
-    context_.reset();
-    return kExitGL;
+int PluginSession::StartGL(const FrameHostSize& size, std::string* error, const PluginSession* previous) {
+  if (previous) {
+    context_ = previous->context_;
+  } else {
+    context_ = std::make_shared<HeadlessGLContext>();
+    if (!context_->Create(error)) {
+      *error = "no OpenGL 4.1 core context: " + *error;
+      context_.reset();
+      return kExitGL;
+    }
   }
   if (!frameHost_.Create(size, error)) return kExitUsage;
   ResetGLStateToContract();
-  checker_.Attach();
+  // One debug-output receiver per context: later sessions of a chain read glGetError.
+  if (!previous) checker_.Attach();
   inputTexture_ = frameHost_.InputTexture();
+  if (previous) inputTexture_.Handle = previous->frameHost_.OutputTexture();
   return kExitOk;
 }
 
@@ -152,7 +158,7 @@ void PluginSession::Close() {
   if (context_) {
     context_->MakeCurrent();
     Deinstantiate();
-    checker_.Detach();
+    if (checker_.HasDebugOutput()) checker_.Detach();
     frameHost_.Destroy();
     context_.reset();
   }
