@@ -70,7 +70,9 @@ TEST_F(KitDispatcherThreadsGLTest, QueriesFromAnotherThreadNeverReachADeletedIns
   const FFGLViewportStruct viewport{0, 0, 16, 16};
   SetParameterStruct set{0, ffgl::MixedFloat(kSetValue)};
   double seconds = 0.0;
-  for (int cycle = 0; cycle < 20000; ++cycle) {
+  // A busy machine may leave the other thread unscheduled for a while: go on until it has
+  // seen enough live instances.
+  for (int cycle = 0; cycle < 20000 || (answered.load() < 200 && cycle < 500000); ++cycle) {
     void* handle = dispatcher.Call(FF_INSTANTIATE_GL, ffgl::MixedPointer(&viewport), nullptr).PointerValue;
     ASSERT_NE(handle, nullptr);
     ASSERT_NE(reinterpret_cast<uintptr_t>(handle), uintptr_t(FF_FAIL));
