@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "host/cli/exit_codes.h"
+#include "host/cli/frame_driver.h"
 #include "host/core/gl_state_contract.h"
-#include "host/core/output_check.h"
 
 namespace vyr::host::cli {
 
@@ -124,25 +124,17 @@ void PluginSession::Deinstantiate() {
 int PluginSession::ProcessFrame(int frame, const HostClock& clock, const std::vector<uint8_t>& input,
                                 std::vector<float>* output, std::string* error) {
   if (!input.empty()) frameHost_.UploadInput(input);
-  if (wantsTime_) driver_.SetTime(instance_, clock.seconds * clock.unitsPerSecond);
-  driver_.SetBeatInfo(instance_, clock.bpm, clock.barPhase);
-  frameHost_.ClearOutput();
-  const std::vector<FFGLTextureStruct*> inputs = Inputs();
-  bool ok = false;
-  violations_.Add(frame, checker_.Run("ProcessFrame", [&] {
-    ok = driver_.ProcessFrame(instance_, inputs, frameHost_.OutputFramebuffer());
-  }));
-  if (!ok) {
+  HostFrame call;
+  call.instance = instance_;
+  call.frame = &frameHost_;
+  call.inputs = Inputs();
+  call.sendTime = wantsTime_;
+  call.sentTime = clock.seconds * clock.unitsPerSecond;
+  call.bpm = clock.bpm;
+  call.barPhase = clock.barPhase;
+  if (!DriveHostFrame(driver_, &checker_, &violations_, frame, call, output)) {
     *error = "the plugin failed frame " + std::to_string(frame) + " (code 17)";
     return kExitPlugin;
-  }
-  if (output) {
-    frameHost_.ReadOutput(output);
-    violations_.Add(frame, [&] {
-      std::vector<std::string> lines = CheckPluginOutput(*output, frameHost_.size().outputWidth, frameHost_.size().outputHeight);
-      for (std::string& line : lines) line = "output: " + line;
-      return lines;
-    }());
   }
   return kExitOk;
 }

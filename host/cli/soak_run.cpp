@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "host/cli/exit_codes.h"
+#include "host/cli/frame_driver.h"
 #include "host/cli/soak_dice.h"
 #include "host/cli/soak_twins.h"
 #include "host/core/gl_state_contract.h"
-#include "host/core/output_check.h"
 #include "host/core/performer.h"
 
 namespace vyr::host::cli {
@@ -221,19 +221,15 @@ class Soak {
       instance.frame->UploadInput(rgba);
       instance.inputDrawn = true;
     }
-    instance.frame->ClearOutput();
-    instance.frame->BindOutput();
-    Checked(frame, "SetTime", [&] { driver_.SetTime(instance.id, instance.milliseconds ? seconds * 1000.0 : seconds); });
-    Checked(frame, "SetBeatInfo", [&] { driver_.SetBeatInfo(instance.id, 120.0f, instance.barPhase); });
-    bool ok = false;
-    std::vector<FFGLTextureStruct*> inputs = {&instance.input};
-    Checked(frame, "ProcessFrame", [&] { ok = driver_.ProcessFrame(instance.id, inputs, instance.frame->OutputFramebuffer()); });
+    HostFrame call;
+    call.instance = instance.id;
+    call.frame = instance.frame.get();
+    call.inputs = {&instance.input};
+    call.sentTime = instance.milliseconds ? seconds * 1000.0 : seconds;
+    call.barPhase = instance.barPhase;
+    const bool ok = DriveHostFrame(driver_, &checker_, &session_.violations(), frame, call, &output_, &counts_.calls);
     ++counts_.frames;
     Outcome(ok, instance, frame, "ProcessFrame");
-    instance.frame->ReadOutput(&output_);
-    std::vector<std::string> faults = CheckPluginOutput(output_, size.outputWidth, size.outputHeight);
-    for (std::string& line : faults) line = "output: " + line;
-    session_.violations().Add(frame, faults);
     ResetGLStateToContract();
   }
 

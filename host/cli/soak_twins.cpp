@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/cli/frame_driver.h"
 #include "host/core/gl_state_contract.h"
 #include "host/core/performer.h"
 #include "host/core/picture_difference.h"
@@ -198,16 +199,13 @@ OddHostState SoakTwins::PickOddState(const FrameHostSize& size) {
 }
 
 void SoakTwins::Render(Twin& twin, int frame, double seconds) {
-  ViolationLog& log = session_.violations();
-  twin.frame.ClearOutput();
-  twin.frame.BindOutput();
-  log.Add(frame, checker_.Run("SetTime", [&] { driver_.SetTime(twin.id, seconds); }));
-  log.Add(frame, checker_.Run("SetBeatInfo", [&] { driver_.SetBeatInfo(twin.id, 120.0f, barPhase_); }));
-  const std::vector<FFGLTextureStruct*> inputs = {&twin.input};
-  log.Add(frame, checker_.Run("ProcessFrame", [&] {
-    twin.ok = driver_.ProcessFrame(twin.id, inputs, twin.frame.OutputFramebuffer());
-  }));
-  twin.frame.ReadOutput(&twin.output);
+  HostFrame call;
+  call.instance = twin.id;
+  call.frame = &twin.frame;
+  call.inputs = {&twin.input};
+  call.sentTime = seconds;
+  call.barPhase = barPhase_;
+  twin.ok = DriveHostFrame(driver_, &checker_, &session_.violations(), frame, call, &twin.output);
   ResetGLStateToContract();
 }
 
