@@ -26,7 +26,8 @@ commands:
   help     this text
 
 options of every command:
-  --plugin PATH       the plugin binary
+  --plugin PATH       the plugin binary; render takes it more than once to chain
+                      plugins, each one's output the next one's input
 options of render, sheet and bench:
   --input SOURCE      "performer" (built-in animated figure, default), a folder of PNG
                       images (name order) or a video file (read through ffmpeg)
