@@ -89,47 +89,46 @@ bool IsPrototypeQuery(FFUInt32 code) {
 
 Dispatcher::Dispatcher(const CFFGLPluginInfo* info) : info_(info) {}
 
-Dispatcher::~Dispatcher() {
-  for (CFFGLPlugin* instance : instances_) delete instance;
-}
+// Instances and the prototype are owned by the table and by the calls still running.
+Dispatcher::~Dispatcher() = default;
 
-CFFGLPlugin* Dispatcher::Prototype() {
+Dispatcher::Shared Dispatcher::Prototype() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!prototype_ && info_) prototype_.reset(info_->CreateInstance());
-  return prototype_.get();
+  return prototype_;
 }
 
 void Dispatcher::DeletePrototype() {
-  std::unique_ptr<CFFGLPlugin> prototype;
+  Shared prototype;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     prototype = std::move(prototype_);
   }
 }
 
-CFFGLPlugin* Dispatcher::Live(FFInstanceID handle) {
+Dispatcher::Shared Dispatcher::Live(FFInstanceID handle) {
   if (!handle) return nullptr;
   std::lock_guard<std::mutex> lock(mutex_);
-  auto found = instances_.find(static_cast<CFFGLPlugin*>(handle));
-  return found == instances_.end() ? nullptr : *found;
+  auto found = instances_.find(handle);
+  return found == instances_.end() ? nullptr : found->second;
 }
 
-CFFGLPlugin* Dispatcher::InstanceOrPrototype(FFInstanceID handle) {
+Dispatcher::Shared Dispatcher::InstanceOrPrototype(FFInstanceID handle) {
   return handle ? Live(handle) : Prototype();
 }
 
 FFMixed Dispatcher::Call(FFUInt32 code, FFMixed input, FFInstanceID handle) {
   if (IsInstanceCode(code)) {
-    CFFGLPlugin* instance = Live(handle);
+    const Shared instance = Live(handle);
     return instance ? InstanceCall(code, input, instance) : Fail();
   }
   if (IsInstanceOrPrototypeQuery(code)) {
-    CFFGLPlugin* plugin = InstanceOrPrototype(handle);
-    return plugin ? ParameterQuery(code, input, plugin) : Fail();
+    const Shared plugin = InstanceOrPrototype(handle);
+    return plugin ? ParameterQuery(code, input, plugin.get()) : Fail();
   }
   if (IsPrototypeQuery(code)) {
-    CFFGLPlugin* prototype = Prototype();
-    return prototype ? ParameterQuery(code, input, prototype) : Fail();
+    const Shared prototype = Prototype();
+    return prototype ? ParameterQuery(code, input, prototype.get()) : Fail();
   }
   switch (code) {
     case FF_GET_INFO:
@@ -142,11 +141,11 @@ FFMixed Dispatcher::Call(FFUInt32 code, FFMixed input, FFInstanceID handle) {
       DeletePrototype();
       return MixedNumber(FF_SUCCESS);
     case FF_GET_NUM_PARAMETERS: {
-      CFFGLPlugin* prototype = Prototype();
+      const Shared prototype = Prototype();
       return prototype ? MixedNumber(prototype->GetNumParams()) : Fail();
     }
     case FF_GET_PLUGIN_CAPS: {
-      CFFGLPlugin* prototype = Prototype();
+      const Shared prototype = Prototype();
       if (!prototype) return Fail();
       switch (input.UIntValue) {
         case FF_CAP_SET_TIME: return MixedNumber(FF_SUPPORTED);
@@ -168,33 +167,32 @@ FFMixed Dispatcher::Call(FFUInt32 code, FFMixed input, FFInstanceID handle) {
 }
 
 FFMixed Dispatcher::InstantiateGL(const FFGLViewportStruct* viewport) {
-  CFFGLPlugin* prototype = Prototype();
+  const Shared prototype = Prototype();
   if (!viewport || !prototype || !info_) return Fail();
-  std::unique_ptr<CFFGLPlugin> instance(info_->CreateInstance());
+  Shared instance(info_->CreateInstance());
   if (!instance) return Fail();
   for (unsigned i = 0; i < prototype->GetNumParams(); ++i) {
     if (instance->SetFloatParameter(i, prototype->GetParam(i)->GetValue()) != FF_SUCCESS) return Fail();
   }
   if (!EnsureGLExtensionsLoaded()) return Fail();
   if (instance->InitGL(*viewport) != FF_SUCCESS) return Fail();
-  CFFGLPlugin* handle = instance.release();
+  FFInstanceID handle = instance.get();
   std::lock_guard<std::mutex> lock(mutex_);
-  instances_.insert(handle);
+  instances_.emplace(handle, std::move(instance));
   return MixedPointer(handle);
 }
 
-FFMixed Dispatcher::DeinstantiateGL(CFFGLPlugin* instance) {
+FFMixed Dispatcher::DeinstantiateGL(const Shared& instance) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    instances_.erase(instance);
+    // Another thread's de-instantiation got there first.
+    if (instances_.erase(instance.get()) == 0) return Fail();
   }
   if (instance->IsConnected()) instance->SetConnected(false);
-  const FFUInt32 result = instance->DeInitGL();
-  delete instance;
-  return MixedNumber(result);
+  return MixedNumber(instance->DeInitGL());
 }
 
-FFMixed Dispatcher::InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin* instance) {
+FFMixed Dispatcher::InstanceCall(FFUInt32 code, FFMixed input, const Shared& instance) {
   switch (code) {
     case FF_SET_PARAMETER: {
       const auto* set = StructArgument<const SetParameterStruct>(input);

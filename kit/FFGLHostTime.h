@@ -21,24 +21,30 @@ struct HostTime {
 
 enum class HostTimeUnit { kUnknown, kSeconds, kMilliseconds };
 
-// Decides once, from the steps between successive set-time values, whether the host counts
-// in seconds or milliseconds. Until decided the time counts as seconds, as it always did.
-// Repeated times, steps back and non-finite values say nothing about the unit; once
-// decided, nothing the host does with its time changes the decision.
+// Works out, from the steps between successive set-time values, whether the host counts in
+// seconds or milliseconds. Until decided the time counts as seconds, as it always did. Only
+// steps that look like frames in one unit decide; repeated times, steps back, non-finite
+// values and a second call within one frame say nothing. A decision that later frames
+// plainly contradict (several regular frame steps of the other unit, outnumbering those of
+// the decided one) is corrected; one seek, pause or scrub never changes it.
 class HostTimeUnitDetector {
  public:
-  // One set-time value; true when it decided the unit.
+  // One set-time value; true when it decided the unit or changed the decision.
   bool Observe(double sent);
   HostTimeUnit Unit() const { return unit_; }
   double UnitsPerSecond() const { return unit_ == HostTimeUnit::kMilliseconds ? 1000.0 : 1.0; }
 
  private:
-  static constexpr int kKeptSteps = 5;
+  static constexpr int kKeptSteps = 8;
 
   HostTimeUnit Decide() const;
+  bool Contradicted() const;
+  // The most recent `count` steps (at most stepCount_), oldest first.
+  int RecentSteps(int count, double* steps) const;
 
   bool hasLast_ = false;
   double last_ = 0.0;
+  double lastStep_ = 0.0;  // the latest step forward
   double steps_[kKeptSteps] = {};
   int stepCount_ = 0;  // up to kKeptSteps, the most recent kept
   int nextStep_ = 0;

@@ -69,6 +69,35 @@ int OpenSession(const Arguments& args, PluginSession* session, std::vector<Autom
   return ParseAutomations(args, session->parameters(), automations, error) ? kExitOk : kExitParameter;
 }
 
+int OpenChain(const Arguments& args, PluginChain* chain, std::string* error) {
+  std::vector<std::string> paths = args.Values("plugin");
+  if (paths.empty()) paths.push_back(DefaultPluginPath());
+  for (const std::string& path : paths) {
+    chain->sessions.push_back(std::make_unique<PluginSession>());
+    if (const int code = chain->sessions.back()->Open(path, args.Has("wall-clock"), error)) return code;
+  }
+  chain->automations.resize(chain->sessions.size());
+  const std::pair<const char*, Automation::Kind> kinds[] = {
+      {"set", Automation::Kind::kConstant}, {"ramp", Automation::Kind::kRamp}, {"per-bar", Automation::Kind::kPerBar}};
+  for (const auto& [option, kind] : kinds) {
+    for (const std::string& text : args.Values(option)) {
+      bool found = false;
+      for (size_t i = 0; i < chain->sessions.size(); ++i) {
+        Automation automation;
+        std::string unknown;
+        if (!ParseAutomation(chain->sessions[i]->parameters(), kind, text, &automation, &unknown)) {
+          if (i + 1 == chain->sessions.size() && !found) *error = unknown;
+          continue;
+        }
+        chain->automations[i].push_back(automation);
+        found = true;
+      }
+      if (!found) return kExitParameter;
+    }
+  }
+  return kExitOk;
+}
+
 FrameHostSize FrameSizes(int inputWidth, int inputHeight, int outputWidth, int outputHeight) {
   FrameHostSize size;
   size.inputWidth = inputWidth;
@@ -88,6 +117,14 @@ int FinishSession(PluginSession* session, bool strict, bool quiet) {
   const ViolationLog& log = session->violations();
   if (!quiet || log.total() > 0) std::fprintf(stderr, "%s\n", log.Summary().c_str());
   return strict && log.total() > 0 ? kExitViolations : kExitOk;
+}
+
+int FinishChain(PluginChain* chain, bool strict, bool quiet) {
+  int result = kExitOk;
+  for (auto session = chain->sessions.rbegin(); session != chain->sessions.rend(); ++session) {
+    if (const int code = FinishSession(session->get(), strict, quiet)) result = code;
+  }
+  return result;
 }
 
 }  // namespace vyr::host::cli

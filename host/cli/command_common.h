@@ -1,5 +1,6 @@
 #pragma once
 // What render, sheet and bench share: the plugin, the host clock and parameter options.
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ bool ParseAutomations(const Arguments& args, const std::vector<ParameterInfo>& t
 // --per-bar against its parameter table. Returns an ExitCode.
 int OpenSession(const Arguments& args, PluginSession* session, std::vector<Automation>* automations, std::string* error);
 
+// A chain of plugins, one per --plugin in the order given, each one's output the next one's
+// input. A --set, --ramp or --per-bar goes to every plugin that has the parameter; a name no
+// plugin has is an error.
+struct PluginChain {
+  std::vector<std::unique_ptr<PluginSession>> sessions;
+  std::vector<std::vector<Automation>> automations;  // one list per session
+};
+int OpenChain(const Arguments& args, PluginChain* chain, std::string* error);
+
 // The host frame for an input of the source's size and the given output size.
 FrameHostSize FrameSizes(int inputWidth, int inputHeight, int outputWidth, int outputHeight);
 
@@ -47,5 +57,7 @@ int Fail(int code, const std::string& message);
 // Closes the session, prints the contract summary (unless quiet and clean) and turns
 // violations into the strict exit code.
 int FinishSession(PluginSession* session, bool strict, bool quiet);
+// The same for each plugin of a chain, the last first (the first one holds the context).
+int FinishChain(PluginChain* chain, bool strict, bool quiet);
 
 }  // namespace vyr::host::cli

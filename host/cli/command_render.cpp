@@ -65,9 +65,8 @@ int RunRender(const std::vector<std::string>& args) {
     if (!missing.empty()) return Fail(kExitNoFfmpeg, missing);
   }
 
-  PluginSession session;
-  std::vector<Automation> automations;
-  if (const int code = OpenSession(options, &session, &automations, &error)) return Fail(code, error);
+  PluginChain chain;
+  if (const int code = OpenChain(options, &chain, &error)) return Fail(code, error);
 
   int sourceCode = kExitOk;
   std::unique_ptr<FrameSource> source = OpenFrameSource(input, width, height, frames, &sourceCode, &error);
@@ -79,10 +78,16 @@ int RunRender(const std::vector<std::string>& args) {
   if (frames == 0) frames = source->frameCount() > 0 ? source->frameCount() : (IsPerformerInput(input) ? kPerformerFrames : 0);
 
   if (!pngFolder.empty() && !MakeFolders(pngFolder, &error)) return Fail(kExitOutput, error);
-  const FrameHostSize size = FrameSizes(source->width(), source->height(), width, height);
-  if (const int code = session.StartGL(size, &error)) return Fail(code, error);
-  if (const int code = session.Instantiate(ParameterValuesAt(session.parameters(), automations, 0.0, timeline.BarAt(0)), &error))
-    return Fail(code, error);
+  for (size_t i = 0; i < chain.sessions.size(); ++i) {
+    PluginSession& session = *chain.sessions[i];
+    const PluginSession* previous = i > 0 ? chain.sessions[i - 1].get() : nullptr;
+    const FrameHostSize size =
+        previous ? FrameSizes(width, height, width, height) : FrameSizes(source->width(), source->height(), width, height);
+    if (const int code = session.StartGL(size, &error, previous)) return Fail(code, error);
+    const std::vector<Automation>& automations = chain.automations[i];
+    if (const int code = session.Instantiate(ParameterValuesAt(session.parameters(), automations, 0.0, timeline.BarAt(0)), &error))
+      return Fail(code, error);
+  }
   VideoWriter video;
   if (!videoPath.empty() && !video.Open(videoPath, width, height, timeline.rate, &error)) return Fail(kExitOutput, error);
 
@@ -99,9 +104,16 @@ int RunRender(const std::vector<std::string>& args) {
       break;
     }
     const double along = RampProgress(frame, frames);
-    if (const int code = session.SetParameters(ParameterValuesAt(session.parameters(), automations, along, timeline.BarAt(frame)), &error))
-      return Fail(code, error);
-    if (const int code = session.ProcessFrame(frame, clock, inputFrame, &output, &error)) return Fail(code, error);
+    for (size_t i = 0; i < chain.sessions.size(); ++i) {
+      PluginSession& session = *chain.sessions[i];
+      const bool first = i == 0, last = i + 1 == chain.sessions.size();
+      const std::vector<Automation>& automations = chain.automations[i];
+      if (const int code = session.SetParameters(ParameterValuesAt(session.parameters(), automations, along, timeline.BarAt(frame)), &error))
+        return Fail(code, error);
+      if (const int code = session.ProcessFrame(frame, clock, first ? inputFrame : std::vector<uint8_t>(),
+                                                last ? &output : nullptr, &error))
+        return Fail(code, error);
+    }
     if (!pngFolder.empty()) {
       Image image{width, height, ToStraightRGBA8(output)};
       if (!WritePng(FramePath(pngFolder, frame), image, &error)) return Fail(kExitOutput, error);
@@ -114,13 +126,15 @@ int RunRender(const std::vector<std::string>& args) {
   if (!videoPath.empty() && !video.Close(&error)) return Fail(kExitOutput, error);
   if (rendered == 0) return Fail(kExitInput, input + ": no frames to render");
   if (!quiet) {
+    std::string names;
+    for (const auto& session : chain.sessions) names += (names.empty() ? "" : " -> ") + session->identity().name;
     std::fprintf(stderr, "rendered %d frame%s at %dx%d through %s", rendered, rendered == 1 ? "" : "s", width, height,
-                 session.identity().name.c_str());
+                 names.c_str());
     if (!pngFolder.empty()) std::fprintf(stderr, " -> %s/", pngFolder.c_str());
     if (!videoPath.empty()) std::fprintf(stderr, " -> %s", videoPath.c_str());
     std::fprintf(stderr, "\n");
   }
-  return FinishSession(&session, strict, quiet);
+  return FinishChain(&chain, strict, quiet);
 }
 
 }  // namespace vyr::host::cli

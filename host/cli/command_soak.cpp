@@ -11,7 +11,7 @@ namespace vyr::host::cli {
 int RunSoak(const std::vector<std::string>& args) {
   Arguments options;
   std::string error;
-  if (!options.Parse(args, {"plugin", "frames", "seed", "instances", "max-side"}, {"quiet"}, &error))
+  if (!options.Parse(args, {"plugin", "frames", "seed", "instances", "max-side", "odd"}, {"quiet", "no-twins"}, &error))
     return Fail(kExitUsage, error);
   SoakOptions soak;
   int seed = 0;
@@ -21,6 +21,8 @@ int RunSoak(const std::vector<std::string>& args) {
     return Fail(kExitUsage, error);
   soak.seed = uint64_t(seed);
   soak.quiet = options.Has("quiet");
+  soak.twins = !options.Has("no-twins");
+  if (options.Has("odd") && !ParseOddKinds(options.Value("odd"), &soak.oddKinds, &error)) return Fail(kExitUsage, error);
 
   PluginSession session;
   if (const int code = session.Open(options.Value("plugin", DefaultPluginPath()), false, &error)) return Fail(code, error);
@@ -32,6 +34,9 @@ int RunSoak(const std::vector<std::string>& args) {
               "%ld refused on extreme sizes\n",
               soak.seed, counts.frames, counts.calls, counts.instancesCreated, counts.reinstantiations, counts.resizes,
               counts.refused);
+  if (soak.twins)
+    std::printf("soak: twins: %ld pairs, %ld frames, %ld under odd host state, %ld differed\n", counts.twins.pairs,
+                counts.twins.frames, counts.twins.oddFrames, counts.twins.differences);
   std::printf("soak: findings: %zu (%s)\n", log.total(), log.Summary().c_str());
   return log.total() > 0 ? kExitViolations : kExitOk;
 }

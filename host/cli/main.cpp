@@ -26,7 +26,8 @@ commands:
   help     this text
 
 options of every command:
-  --plugin PATH       the plugin binary
+  --plugin PATH       the plugin binary; render takes it more than once to chain
+                      plugins, each one's output the next one's input
 options of render, sheet and bench:
   --input SOURCE      "performer" (built-in animated figure, default), a folder of PNG
                       images (name order) or a video file (read through ffmpeg)
@@ -64,6 +65,12 @@ bench:
 soak (only --plugin of the options above):
   --frames N (1000)  --seed S (1)  --instances N  at most N live instances (4)
   --max-side PX       no side above PX (4096; 4K frames only when it allows)
+  beside them, a pair of twin instances gets identical sizes, parameters, input and
+  time; now and then one twin renders under odd host state and the two pictures must
+  match (inside the scissor box when there is one)
+  --odd LIST          the odd states: scissor, samplers, unit, program, buffers,
+                      multisample, top-left (when the plugin offers it), all (all)
+  --no-twins          no twin pair
 
 While driving, the host checks the GL state after every call, GL errors, the host
 framebuffer and viewport, and that the output is premultiplied and finite; each kind of

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "host/cli/exit_codes.h"
+#include "host/cli/frame_driver.h"
 #include "host/core/gl_state_contract.h"
-#include "host/core/output_check.h"
 
 namespace vyr::host::cli {
 
@@ -44,17 +44,23 @@ int PluginSession::Open(const std::string& pluginPath, bool wallClock, std::stri
   return kExitOk;
 }
 
-int PluginSession::StartGL(const FrameHostSize& size, std::string* error) {
-  context_ = std::make_unique<HeadlessGLContext>();
-  if (!context_->Create(error)) {
-    *error = "no OpenGL 4.1 core context: " + *error;
-    context_.reset();
-    return kExitGL;
+int PluginSession::StartGL(const FrameHostSize& size, std::string* error, const PluginSession* previous) {
+  if (previous) {
+    context_ = previous->context_;
+  } else {
+    context_ = std::make_shared<HeadlessGLContext>();
+    if (!context_->Create(error)) {
+      *error = "no OpenGL 4.1 core context: " + *error;
+      context_.reset();
+      return kExitGL;
+    }
   }
   if (!frameHost_.Create(size, error)) return kExitUsage;
   ResetGLStateToContract();
-  checker_.Attach();
+  // One debug-output receiver per context: later sessions of a chain read glGetError.
+  if (!previous) checker_.Attach();
   inputTexture_ = frameHost_.InputTexture();
+  if (previous) inputTexture_.Handle = previous->frameHost_.OutputTexture();
   return kExitOk;
 }
 
@@ -118,25 +124,17 @@ void PluginSession::Deinstantiate() {
 int PluginSession::ProcessFrame(int frame, const HostClock& clock, const std::vector<uint8_t>& input,
                                 std::vector<float>* output, std::string* error) {
   if (!input.empty()) frameHost_.UploadInput(input);
-  if (wantsTime_) driver_.SetTime(instance_, clock.seconds * clock.unitsPerSecond);
-  driver_.SetBeatInfo(instance_, clock.bpm, clock.barPhase);
-  frameHost_.ClearOutput();
-  const std::vector<FFGLTextureStruct*> inputs = Inputs();
-  bool ok = false;
-  violations_.Add(frame, checker_.Run("ProcessFrame", [&] {
-    ok = driver_.ProcessFrame(instance_, inputs, frameHost_.OutputFramebuffer());
-  }));
-  if (!ok) {
+  HostFrame call;
+  call.instance = instance_;
+  call.frame = &frameHost_;
+  call.inputs = Inputs();
+  call.sendTime = wantsTime_;
+  call.sentTime = clock.seconds * clock.unitsPerSecond;
+  call.bpm = clock.bpm;
+  call.barPhase = clock.barPhase;
+  if (!DriveHostFrame(driver_, &checker_, &violations_, frame, call, output)) {
     *error = "the plugin failed frame " + std::to_string(frame) + " (code 17)";
     return kExitPlugin;
-  }
-  if (output) {
-    frameHost_.ReadOutput(output);
-    violations_.Add(frame, [&] {
-      std::vector<std::string> lines = CheckPluginOutput(*output, frameHost_.size().outputWidth, frameHost_.size().outputHeight);
-      for (std::string& line : lines) line = "output: " + line;
-      return lines;
-    }());
   }
   return kExitOk;
 }
@@ -152,7 +150,7 @@ void PluginSession::Close() {
   if (context_) {
     context_->MakeCurrent();
     Deinstantiate();
-    checker_.Detach();
+    if (checker_.HasDebugOutput()) checker_.Detach();
     frameHost_.Destroy();
     context_.reset();
   }

@@ -33,8 +33,10 @@ class PluginSession {
   const std::vector<ParameterInfo>& parameters() const { return parameters_; }
   const PluginDriver& driver() const { return driver_; }
 
-  // The GL context and host frame (input and output textures).
-  int StartGL(const FrameHostSize& size, std::string* error);
+  // The GL context and host frame (input and output textures). With `previous`, a plugin
+  // chained after another: it shares that session's context and takes its output as input
+  // (size.input* must be the previous output size).
+  int StartGL(const FrameHostSize& size, std::string* error, const PluginSession* previous = nullptr);
   const FrameHost& frameHost() const { return frameHost_; }
   void UploadInput(const std::vector<uint8_t>& rgba) { frameHost_.UploadInput(rgba); }
   std::string GLDescription() const;
@@ -67,7 +69,7 @@ class PluginSession {
   bool initialised_ = false;
   bool wantsTime_ = true;
 
-  std::unique_ptr<HeadlessGLContext> context_;
+  std::shared_ptr<HeadlessGLContext> context_;  // shared along a chain; the first session made it
   FrameHost frameHost_;
   ContractChecker checker_;
   FFGLTextureStruct inputTexture_{};

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "host/cli/plugin_session.h"
+#include "host/cli/soak_twins.h"
+#include "host/core/odd_host_state.h"
 
 namespace vyr::host::cli {
 
@@ -16,6 +18,8 @@ struct SoakOptions {
   int maxInstances = 4;
   int maxSide = 4096;  // no output or input side above this; 4K frames only when it allows
   bool quiet = false;
+  bool twins = true;                     // the differential pair (soak_twins.h)
+  unsigned oddKinds = kEveryOddKind;     // host states the pair's odd twin meets
 };
 
 struct SoakCounts {
@@ -26,6 +30,7 @@ struct SoakCounts {
   long resizes = 0;
   long refused = 0;   // calls declined on sizes a plugin may refuse (1 or 2 px, aspect over 32)
   long failures = 0;  // calls the plugin failed on ordinary sizes
+  TwinCounts twins;
 };
 
 // Runs the soak on a plugin already opened by `session` (loaded, initialised, scanned);

@@ -43,13 +43,17 @@ std::vector<std::string> ContractChecker::Run(const std::string& callName, const
     glBindFramebuffer(GL_READ_FRAMEBUFFER, host.readFramebuffer);
     glViewport(host.viewport[0], host.viewport[1], host.viewport[2], host.viewport[3]);
   }
+  AppendPrefixed(after + "GL error: ", TakeErrors(), &violations);
+  violationCount_ += violations.size();
+  return violations;
+}
+
+std::vector<std::string> ContractChecker::TakeErrors() {
   // The debug message names the failing GL call; glGetError only its code, so it is shown
   // only when the context gave no message.
   const std::vector<std::string> errors = DrainGLErrors();
-  const std::vector<std::string> messages = debugMessages_.Take();
-  AppendPrefixed(after + "GL error: ", messages.empty() ? errors : messages, &violations);
-  violationCount_ += violations.size();
-  return violations;
+  std::vector<std::string> messages = debugMessages_.Take();
+  return messages.empty() ? errors : messages;
 }
 
 }  // namespace vyr::host

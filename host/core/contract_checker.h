@@ -23,6 +23,11 @@ class ContractChecker {
   // State a call broke is put back afterwards (contract values, host framebuffer, viewport).
   std::vector<std::string> Run(const std::string& callName, const std::function<void()>& call);
 
+  // GL errors since the last Run or TakeErrors, for calls the host makes under state the
+  // contract forbids and checks by other means: the debug messages, or glGetError's codes
+  // when the context gave none.
+  std::vector<std::string> TakeErrors();
+
   // Every violation reported by Run since Attach.
   size_t ViolationCount() const { return violationCount_; }
 

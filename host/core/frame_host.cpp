@@ -79,12 +79,13 @@ void FrameHost::Destroy() {
 
 void FrameHost::UploadInput(const std::vector<uint8_t>& rgba) {
   const int rowBytes = size_.inputWidth * 4;
-  std::vector<uint8_t> bottomUp(static_cast<size_t>(rowBytes) * size_.inputHeight);
-  FlipRows(rgba.data(), bottomUp.data(), rowBytes, size_.inputHeight);
+  std::vector<uint8_t> glRows(static_cast<size_t>(rowBytes) * size_.inputHeight);
+  if (topLeftOrigin_) glRows.assign(rgba.begin(), rgba.begin() + long(glRows.size()));
+  else FlipRows(rgba.data(), glRows.data(), rowBytes, size_.inputHeight);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, inputTexture_);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size_.inputWidth, size_.inputHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                  bottomUp.data());
+                  glRows.data());
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -115,12 +116,16 @@ void FrameHost::ClearOutput() const {
 
 void FrameHost::ReadOutput(std::vector<float>* rgba) const {
   const int rowBytes = size_.outputWidth * 4 * static_cast<int>(sizeof(float));
-  std::vector<float> bottomUp(static_cast<size_t>(size_.outputWidth) * size_.outputHeight * 4);
+  std::vector<float> glRows(static_cast<size_t>(size_.outputWidth) * size_.outputHeight * 4);
   BindOutput();
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, size_.outputWidth, size_.outputHeight, GL_RGBA, GL_FLOAT, bottomUp.data());
-  rgba->resize(bottomUp.size());
-  FlipRows(bottomUp.data(), rgba->data(), rowBytes, size_.outputHeight);
+  glReadPixels(0, 0, size_.outputWidth, size_.outputHeight, GL_RGBA, GL_FLOAT, glRows.data());
+  if (topLeftOrigin_) {
+    *rgba = std::move(glRows);
+    return;
+  }
+  rgba->resize(glRows.size());
+  FlipRows(glRows.data(), rgba->data(), rowBytes, size_.outputHeight);
 }
 
 }  // namespace vyr::host

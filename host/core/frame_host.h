@@ -35,6 +35,9 @@ class FrameHost {
   void Destroy();
 
   const FrameHostSize& size() const { return size_; }
+  // For an instance that was sent code 49 with cap 16: its textures hold the top row at
+  // GL row 0, so uploads and readbacks keep the row order.
+  void SetTopLeftOrigin(bool topLeft) { topLeftOrigin_ = topLeft; }
 
   // `rgba` holds inputWidth x inputHeight pixels.
   void UploadInput(const std::vector<uint8_t>& rgba);
@@ -53,6 +56,7 @@ class FrameHost {
 
  private:
   FrameHostSize size_;
+  bool topLeftOrigin_ = false;
   uint32_t inputTexture_ = 0;
   uint32_t outputTexture_ = 0;
   uint32_t outputFramebuffer_ = 0;

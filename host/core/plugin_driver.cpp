@@ -2,13 +2,11 @@
 
 #include <mutex>
 
-#include "kit/FFGLMixed.h"
+#include "host/core/mixed_values.h"
 
 namespace vyr::host {
 
 namespace {
-
-float FloatFromBits(uint32_t bits) { return ffgl::FloatOf(ffgl::MixedNumber(bits)); }
 
 std::mutex& LogSinkMutex() {
   static std::mutex mutex;
@@ -56,7 +54,7 @@ FFMixed PluginDriver::Call(uint32_t code, FFMixed input, FFInstanceID instance) 
 }
 
 uint32_t PluginDriver::CallNumber(uint32_t code, uint32_t input, FFInstanceID instance) const {
-  return Call(code, ffgl::MixedNumber(input), instance).UIntValue;
+  return Call(code, NumberArgument(input), instance).UIntValue;
 }
 
 void* PluginDriver::CallPointer(uint32_t code, FFMixed input, FFInstanceID instance) const {
@@ -65,7 +63,7 @@ void* PluginDriver::CallPointer(uint32_t code, FFMixed input, FFInstanceID insta
 }
 
 bool PluginDriver::GetInfo(PluginIdentity* identity) const {
-  auto* info = static_cast<const PluginInfoStruct*>(CallPointer(FF_GET_INFO, ffgl::MixedNumber(0)));
+  auto* info = static_cast<const PluginInfoStruct*>(CallPointer(FF_GET_INFO, NumberArgument(0)));
   if (!info) return false;
   identity->apiMajor = info->APIMajorVersion;
   identity->apiMinor = info->APIMinorVersion;
@@ -84,7 +82,7 @@ uint32_t PluginDriver::Capability(uint32_t capability) const {
 }
 
 bool PluginDriver::GetExtendedInfo(PluginExtendedInfo* info) const {
-  auto* extended = static_cast<const PluginExtendedInfoStruct*>(CallPointer(FF_GET_EXTENDED_INFO, ffgl::MixedNumber(0)));
+  auto* extended = static_cast<const PluginExtendedInfoStruct*>(CallPointer(FF_GET_EXTENDED_INFO, NumberArgument(0)));
   if (!extended) return false;
   info->versionMajor = extended->PluginMajorVersion;
   info->versionMinor = extended->PluginMinorVersion;
@@ -96,21 +94,21 @@ bool PluginDriver::GetExtendedInfo(PluginExtendedInfo* info) const {
 uint32_t PluginDriver::ParameterCount() const { return CallNumber(FF_GET_NUM_PARAMETERS, 0); }
 
 bool PluginDriver::GetParameterInfo(uint32_t index, ParameterInfo* info, FFInstanceID instance) const {
-  auto* name = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_NAME, ffgl::MixedNumber(index)));
+  auto* name = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_NAME, NumberArgument(index)));
   if (!name) return false;
   *info = ParameterInfo{};
   info->index = index;
   info->name = name;
   info->type = CallNumber(FF_GET_PARAMETER_TYPE, index);
   if (info->IsText()) {
-    auto* text = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_DEFAULT, ffgl::MixedNumber(index)));
+    auto* text = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_DEFAULT, NumberArgument(index)));
     info->defaultText = text ? text : "";
   } else {
     info->defaultValue = FloatFromBits(CallNumber(FF_GET_PARAMETER_DEFAULT, index));
   }
   GetRangeStruct range{};
   range.parameterNumber = index;
-  if (Call(FF_GET_RANGE, ffgl::MixedPointer(&range), nullptr).UIntValue == FF_SUCCESS) {
+  if (Call(FF_GET_RANGE, PointerArgument(&range), nullptr).UIntValue == FF_SUCCESS) {
     info->min = range.range.min;
     info->max = range.range.max;
   }
@@ -118,8 +116,8 @@ bool PluginDriver::GetParameterInfo(uint32_t index, ParameterInfo* info, FFInsta
     const uint32_t count = CallNumber(FF_GET_NUM_PARAMETER_ELEMENTS, index, instance);
     for (uint32_t e = 0; count != FF_FAIL && e < count; ++e) {
       GetParameterElementNameStruct element{index, e};
-      auto* elementName = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_ELEMENT_NAME, ffgl::MixedPointer(&element), instance));
-      const uint32_t value = Call(FF_GET_PARAMETER_ELEMENT_VALUE, ffgl::MixedPointer(&element), instance).UIntValue;
+      auto* elementName = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_ELEMENT_NAME, PointerArgument(&element), instance));
+      const uint32_t value = Call(FF_GET_PARAMETER_ELEMENT_VALUE, PointerArgument(&element), instance).UIntValue;
       info->elements.push_back({elementName ? elementName : "", FloatFromBits(value)});
     }
   }
@@ -154,7 +152,7 @@ std::string PluginDriver::ParameterString(uint32_t code, uint32_t index, FFInsta
   request.parameterNumber = index;
   request.stringBuffer.address = buffer;
   request.stringBuffer.maxToWrite = sizeof buffer - 1;
-  if (Call(code, ffgl::MixedPointer(&request), instance).UIntValue != FF_SUCCESS) return "";
+  if (Call(code, PointerArgument(&request), instance).UIntValue != FF_SUCCESS) return "";
   return buffer;
 }
 
@@ -167,13 +165,13 @@ std::string PluginDriver::ParameterGroup(uint32_t index) const {
 }
 
 std::string PluginDriver::ParameterDisplayText(uint32_t index, FFInstanceID instance) const {
-  auto* text = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_DISPLAY, ffgl::MixedNumber(index), instance));
+  auto* text = static_cast<const char*>(CallPointer(FF_GET_PARAMETER_DISPLAY, NumberArgument(index), instance));
   // The kit's buffer holds 16 characters and is terminated only when the text is shorter.
   return text ? FixedText(text, 16) : "";
 }
 
 FFInstanceID PluginDriver::Instantiate(const FFGLViewportStruct& viewport) const {
-  return CallPointer(FF_INSTANTIATE_GL, ffgl::MixedPointer(&viewport));
+  return CallPointer(FF_INSTANTIATE_GL, PointerArgument(&viewport));
 }
 
 bool PluginDriver::Deinstantiate(FFInstanceID instance) const {
@@ -183,15 +181,15 @@ bool PluginDriver::Deinstantiate(FFInstanceID instance) const {
 bool PluginDriver::SetParameter(FFInstanceID instance, uint32_t index, float value) const {
   SetParameterStruct set{};
   set.ParameterNumber = index;
-  set.NewParameterValue = ffgl::MixedFloat(value);
-  return Call(FF_SET_PARAMETER, ffgl::MixedPointer(&set), instance).UIntValue == FF_SUCCESS;
+  set.NewParameterValue = FloatArgument(value);
+  return Call(FF_SET_PARAMETER, PointerArgument(&set), instance).UIntValue == FF_SUCCESS;
 }
 
 bool PluginDriver::SetParameterText(FFInstanceID instance, uint32_t index, const char* text) const {
   SetParameterStruct set{};
   set.ParameterNumber = index;
-  set.NewParameterValue = ffgl::MixedPointer(text);
-  return Call(FF_SET_PARAMETER, ffgl::MixedPointer(&set), instance).UIntValue == FF_SUCCESS;
+  set.NewParameterValue = PointerArgument(text);
+  return Call(FF_SET_PARAMETER, PointerArgument(&set), instance).UIntValue == FF_SUCCESS;
 }
 
 bool PluginDriver::GetParameter(FFInstanceID instance, uint32_t index, float* value) const {
@@ -202,16 +200,16 @@ bool PluginDriver::GetParameter(FFInstanceID instance, uint32_t index, float* va
 }
 
 bool PluginDriver::SetTime(FFInstanceID instance, double seconds) const {
-  return Call(FF_SET_TIME, ffgl::MixedPointer(&seconds), instance).UIntValue == FF_SUCCESS;
+  return Call(FF_SET_TIME, PointerArgument(&seconds), instance).UIntValue == FF_SUCCESS;
 }
 
 bool PluginDriver::SetBeatInfo(FFInstanceID instance, float bpm, float barPhase) const {
   SetBeatinfoStruct beat{bpm, barPhase};
-  return Call(FF_SET_BEATINFO, ffgl::MixedPointer(&beat), instance).UIntValue == FF_SUCCESS;
+  return Call(FF_SET_BEATINFO, PointerArgument(&beat), instance).UIntValue == FF_SUCCESS;
 }
 
 bool PluginDriver::Resize(FFInstanceID instance, const FFGLViewportStruct& viewport) const {
-  return Call(FF_RESIZE, ffgl::MixedPointer(&viewport), instance).UIntValue == FF_SUCCESS;
+  return Call(FF_RESIZE, PointerArgument(&viewport), instance).UIntValue == FF_SUCCESS;
 }
 
 bool PluginDriver::ProcessFrame(FFInstanceID instance, const std::vector<FFGLTextureStruct*>& inputs,
@@ -220,7 +218,7 @@ bool PluginDriver::ProcessFrame(FFInstanceID instance, const std::vector<FFGLTex
   process.numInputTextures = static_cast<uint32_t>(inputs.size());
   process.inputTextures = const_cast<FFGLTextureStruct**>(inputs.data());
   process.HostFBO = hostFbo;
-  return Call(FF_PROCESS_OPENGL, ffgl::MixedPointer(&process), instance).UIntValue == FF_SUCCESS;
+  return Call(FF_PROCESS_OPENGL, PointerArgument(&process), instance).UIntValue == FF_SUCCESS;
 }
 
 }  // namespace vyr::host

@@ -7,29 +7,40 @@
 namespace ffglqs {
 
 namespace {
-// Host times grow without bound; a float keeps sub-millisecond steps only while small.
-constexpr double kDemoClockPeriod = 4096.0;
+// Times grow without bound; a float keeps sub-millisecond steps only while small.
+constexpr double kWrapPeriod = 4096.0;
 constexpr float kLargestDemoStep = 0.25f;
 }  // namespace
 
 void HostUniformClock::Update(bool demoClock, double hostSeconds, int64_t wallNowNanoseconds) {
   ++frame_;
+  if (demoClock) UpdateDemo(hostSeconds);
+  else UpdateWall(wallNowNanoseconds);
+}
+
+void HostUniformClock::UpdateDemo(double hostSeconds) {
   float t;
-  if (demoClock && !std::isfinite(hostSeconds)) {
+  if (!std::isfinite(hostSeconds)) {
     // No usable host time is a gap like the others: the clock stands still for a frame.
     t = previousTime_;
     deltaTime_ = 0.0f;
-  } else if (demoClock) {
-    t = float(std::fmod(hostSeconds, kDemoClockPeriod));  // keeps the sign, like C fmod
+  } else {
+    t = float(std::fmod(hostSeconds, kWrapPeriod));  // keeps the sign, like C fmod
     const float d = t - previousTime_;
     // A jump back (wrap, seek) or NaN gives no step; a jump ahead at most a quarter second.
     deltaTime_ = d > kLargestDemoStep ? kLargestDemoStep : (d > 0.0f ? d : 0.0f);
-  } else {
-    t = float(wallNowNanoseconds - startNanoseconds_) / 1e6f / 1000.0f;
-    deltaTime_ = t - previousTime_;
   }
   previousTime_ = t;
   time_ = t;
+}
+
+void HostUniformClock::UpdateWall(int64_t wallNowNanoseconds) {
+  // The difference in integer nanoseconds first; a double then keeps it to the nanosecond
+  // for over a hundred days.
+  const double elapsed = double(wallNowNanoseconds - startNanoseconds_) * 1e-9;
+  deltaTime_ = float(elapsed - previousElapsed_);
+  previousElapsed_ = elapsed;
+  time_ = float(std::fmod(elapsed, kWrapPeriod));
 }
 
 bool DemoClockOn() {

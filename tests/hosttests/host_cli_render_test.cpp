@@ -145,6 +145,33 @@ TEST_F(HostCliRenderTest, HostTimeIsFrameOverRateUnderTheDemoClockInEitherUnit) 
   }
 }
 
+TEST_F(HostCliRenderTest, PluginsGivenInTurnFeedEachOther) {
+  // The test effect scales every channel by Gain, so the chain's alpha is the product of its
+  // plugins' gains: the largest alpha of the performer (opaque) shows how many ran.
+  struct Chain {
+    std::vector<std::string> plugins;
+    int largestAlpha;
+  };
+  const Chain chains[] = {{{VYRTESTEFFECT_PATH}, 128}, {{VYRTESTEFFECT_PATH, VYRTESTEFFECT_PATH}, 64}};
+  for (const Chain& chain : chains) {
+    const std::string out = scratch_ + "/chain" + std::to_string(chain.plugins.size());
+    std::vector<std::string> args = {"render", "--set", "Gain=0.5", "--size", "64x36", "--frames", "1", "--png", out,
+                                     "--strict"};
+    for (const std::string& plugin : chain.plugins) args.insert(args.end(), {"--plugin", plugin});
+    const CliResult result = RunHost(args);
+    ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+    const Image image = Load(out + "/frame_00000.png");
+    int largest = 0;
+    for (size_t i = 3; i < image.rgba.size(); i += 4) largest = std::max(largest, int(image.rgba[i]));
+    EXPECT_NEAR(largest, chain.largestAlpha, 1) << chain.plugins.size() << " plugins";
+  }
+  // A parameter none of the chain's plugins has is refused.
+  const CliResult unknown = RunHost({"render", "--plugin", VYRTESTEFFECT_PATH, "--plugin", VYRTESTEFFECT_PATH, "--set",
+                                     "Nope=1", "--frames", "1", "--png", scratch_ + "/unknown"});
+  EXPECT_EQ(unknown.exitCode, kExitParameter);
+  EXPECT_NE(unknown.err.find("unknown parameter \"Nope\""), std::string::npos) << unknown.err;
+}
+
 TEST_F(HostCliRenderTest, ContractViolationsAreReportedAndStrictFails) {
   const std::vector<std::string> args = {"render", "--plugin", VYR_LEAKY_FIXTURE_PATH, "--size", "32x16", "--frames", "3",
                                          "--png", scratch_ + "/out"};

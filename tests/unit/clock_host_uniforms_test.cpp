@@ -36,6 +36,35 @@ TEST(ClockHostUniforms, WallClockSetBackGivesOneNegativeStep) {
   EXPECT_FLOAT_EQ(clock.DeltaTime(), 1.0f);
 }
 
+TEST(ClockHostUniforms, WallClockStepsStayExactInLongShows) {
+  // 60 frames a second, `age` after the instance was made; `time` wraps as the demo clock's.
+  constexpr int64_t kHour = 3600 * kSecond;
+  const int64_t ages[] = {4 * kHour, 24 * kHour, 7 * 24 * kHour, 30 * 24 * kHour};
+  for (int64_t age : ages) {
+    HostUniformClock clock(kStart);
+    double previousTime = 0.0;
+    for (int i = 0; i <= 240; ++i) {
+      const int64_t elapsed = age + i * kSecond / 60;
+      clock.Update(false, 0.0, kStart + elapsed);
+      const double expected = std::fmod(double(elapsed) / double(kSecond), 4096.0);
+      // A float below 4096 holds time to half a millisecond.
+      EXPECT_NEAR(clock.Time(), expected, 5e-4) << "age " << age / kHour << " h, frame " << i;
+      if (i == 0) continue;
+      EXPECT_NEAR(clock.DeltaTime(), 1.0 / 60.0, 1e-6) << "age " << age / kHour << " h, frame " << i;
+      if (expected > previousTime) EXPECT_GT(clock.Time(), previousTime) << "age " << age / kHour << " h";
+      previousTime = clock.Time();
+    }
+  }
+}
+
+TEST(ClockHostUniforms, WallClockTimeWrapsWithoutAStep) {
+  HostUniformClock clock(kStart);
+  clock.Update(false, 0.0, kStart + 4095 * kSecond + kSecond / 2);
+  clock.Update(false, 0.0, kStart + 4096 * kSecond + kSecond / 4);
+  EXPECT_NEAR(clock.Time(), 0.25f, 1e-6f);
+  EXPECT_NEAR(clock.DeltaTime(), 0.75f, 1e-6f);
+}
+
 TEST(ClockHostUniforms, DemoClockFollowsTheHostTime) {
   struct Case {
     double previousHost;  // sent on the frame before; NAN: no frame before

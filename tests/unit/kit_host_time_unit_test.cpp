@@ -80,6 +80,85 @@ TEST(KitHostTimeUnit, IsDecidedFromTheStepsBetweenTheHostsTimes) {
   }
 }
 
+// Times that step by `step` each, from `start`.
+std::vector<double> Steps(double start, const std::vector<double>& steps) {
+  std::vector<double> times = {start};
+  for (double step : steps) times.push_back(times.back() + step);
+  return times;
+}
+
+// A milliseconds host that sends its time twice in each frame, the second 0.02 ms later.
+std::vector<double> TwoCallsPerFrame(double startMs, int frames) {
+  std::vector<double> times;
+  for (int i = 0; i < frames; ++i) {
+    times.push_back(startMs + i * 1000.0 / 60.0);
+    times.push_back(startMs + i * 1000.0 / 60.0 + 0.02);
+  }
+  return times;
+}
+
+TEST(KitHostTimeUnit, ADecisionTheFollowingFramesContradictIsCorrected) {
+  struct Case {
+    const char* what;
+    std::vector<double> sent;
+    HostTimeUnit unit;  // after the whole sequence
+  };
+  const Case cases[] = {
+      {"seconds: a stale 0, then the clock at 300 s", Then({0.0}, Frames(300.0, 60.0, 12, 1.0)), HostTimeUnit::kSeconds},
+      {"seconds: a stale 0, then the clock at 1234.5 s", Then({0.0}, Frames(1234.5, 60.0, 12, 1.0)),
+       HostTimeUnit::kSeconds},
+      {"seconds: set up on a paused clip, then a jump of a minute", Then({5.0, 5.0, 5.0}, Frames(65.0, 30.0, 12, 1.0)),
+       HostTimeUnit::kSeconds},
+      {"seconds: one long step, then normal ones", Then({0.0}, Frames(1900.0, 60.0, 12, 1.0)), HostTimeUnit::kSeconds},
+      {"seconds: scrubbed fast at first, then played",
+       Then(Steps(40.0, {1.3, 2.4, 1.8, 3.1, 2.2, 1.6}), Frames(60.0, 60.0, 12, 1.0)), HostTimeUnit::kSeconds},
+      {"seconds: rendered under 1 fps at first, then live",
+       Then(Steps(0.0, {1.5, 1.5, 1.5, 1.5}), Frames(10.0, 30.0, 12, 1.0)), HostTimeUnit::kSeconds},
+      {"milliseconds: paused with sub-millisecond wobble, then played",
+       Then(Steps(60000.0, {0.3, -0.2, 0.4, -0.1, 0.2}), Frames(60.6, 60.0, 12, 1000.0)), HostTimeUnit::kMilliseconds},
+      {"milliseconds: two set-time calls in each frame", TwoCallsPerFrame(5000.0, 12), HostTimeUnit::kMilliseconds},
+      {"seconds at 240 fps", Frames(3.0, 240.0, 20, 1.0), HostTimeUnit::kSeconds},
+      {"milliseconds at 240 fps", Frames(3.0, 240.0, 20, 1000.0), HostTimeUnit::kMilliseconds},
+      {"seconds from 10,000 s", Frames(10000.0, 60.0, 20, 1.0), HostTimeUnit::kSeconds},
+      {"milliseconds from 10,000 s", Frames(10000.0, 60.0, 20, 1000.0), HostTimeUnit::kMilliseconds},
+      {"seconds from 10,000 s after a stale 0", Then({0.0}, Frames(10000.0, 60.0, 20, 1.0)), HostTimeUnit::kSeconds},
+  };
+  for (const Case& c : cases) {
+    HostTimeUnitDetector detector;
+    for (double sent : c.sent) detector.Observe(sent);
+    EXPECT_EQ(detector.Unit(), c.unit) << c.what;
+  }
+}
+
+TEST(KitHostTimeUnit, AHostDecidedRightStaysDecidedThroughScrubsAndPauses) {
+  // Each host plays, then does one thing a host does with its clock, then plays on.
+  struct Host {
+    const char* what;
+    double unitsPerSecond;
+    HostTimeUnit unit;
+  };
+  const Host hosts[] = {{"seconds", 1.0, HostTimeUnit::kSeconds}, {"milliseconds", 1000.0, HostTimeUnit::kMilliseconds}};
+  for (const Host& host : hosts) {
+    const double u = host.unitsPerSecond;
+    const std::vector<std::vector<double>> interludes = {
+        Frames(500.0, 60.0, 3, u),                           // a seek ahead
+        Frames(2.0, 60.0, 3, u),                             // a seek back
+        {80.0 * u, 80.0 * u, 80.0 * u, 80.0 * u, 80.0 * u},  // a pause
+        Steps(90.0 * u, {7.0 * u, 12.0 * u, 4.0 * u}),       // a scrub of irregular steps
+        TwoCallsPerFrame(100.0 * u, 4),
+    };
+    for (const std::vector<double>& interlude : interludes) {
+      HostTimeUnitDetector detector;
+      for (double sent : Frames(10.0, 60.0, 10, u)) detector.Observe(sent);
+      ASSERT_EQ(detector.Unit(), host.unit) << host.what;
+      for (double sent : interlude) EXPECT_FALSE(detector.Observe(sent)) << host.what << ", then " << sent;
+      for (double sent : Frames(interlude.back() / u + 1.0, 60.0, 10, u))
+        EXPECT_FALSE(detector.Observe(sent)) << host.what << ", then " << sent;
+      EXPECT_EQ(detector.Unit(), host.unit) << host.what;
+    }
+  }
+}
+
 TEST(KitHostTime, StoredTimesReadInTheUnitDecidedLater) {
   // A host that sends seconds: exactly the plain differences the time had before.
   const HostTime seconds(58.008);

@@ -1,0 +1,185 @@
+#include "host/core/odd_host_state.h"
+
+#include <GL/glew.h>
+
+#include <sstream>
+
+namespace vyr::host {
+
+namespace {
+
+struct KindName {
+  OddHostKind kind;
+  const char* name;
+};
+constexpr KindName kKindNames[] = {
+    {kOddScissor, "scissor"}, {kOddSamplers, "samplers"},       {kOddActiveUnit, "unit"}, {kOddProgram, "program"},
+    {kOddBuffers, "buffers"}, {kOddMultisample, "multisample"}, {kOddTopLeft, "top-left"},
+};
+
+// Units a host may touch; the contract's unit checks cover the same 16.
+constexpr int kUnits = 16;
+
+// Buffer targets a host may leave bound; the pixel ones change what texture uploads read.
+struct BufferTarget {
+  GLenum target;
+  GLenum binding;
+  const char* name;
+};
+constexpr BufferTarget kBufferTargets[] = {
+    {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING, "array buffer"},
+    {GL_UNIFORM_BUFFER, GL_UNIFORM_BUFFER_BINDING, "uniform buffer"},
+    {GL_PIXEL_UNPACK_BUFFER, GL_PIXEL_UNPACK_BUFFER_BINDING, "pixel unpack buffer"},
+    {GL_PIXEL_PACK_BUFFER, GL_PIXEL_PACK_BUFFER_BINDING, "pixel pack buffer"},
+};
+
+constexpr char kHostVertex[] = "#version 410 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+constexpr char kHostFragment[] = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.0, 1.0, 1.0); }\n";
+
+GLint Integer(GLenum name) {
+  GLint value = 0;
+  glGetIntegerv(name, &value);
+  return value;
+}
+
+ffglex::GLShaderObject Compile(GLenum type, const char* text) {
+  ffglex::GLShaderObject shader(glCreateShader(type));
+  glShaderSource(shader.Name(), 1, &text, nullptr);
+  glCompileShader(shader.Name());
+  return shader;
+}
+
+}  // namespace
+
+std::string OddKindNames(unsigned kinds) {
+  std::string names;
+  for (const KindName& k : kKindNames) {
+    if (!(kinds & k.kind)) continue;
+    if (!names.empty()) names += '+';
+    names += k.name;
+  }
+  return names.empty() ? "default" : names;
+}
+
+bool ParseOddKinds(const std::string& list, unsigned* kinds, std::string* error) {
+  *kinds = 0;
+  std::istringstream items(list);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    if (item == "all") {
+      *kinds |= kEveryOddKind;
+      continue;
+    }
+    bool known = false;
+    for (const KindName& k : kKindNames) {
+      if (item != k.name) continue;
+      *kinds |= k.kind;
+      known = true;
+    }
+    if (!known) {
+      *error = "unknown host state \"" + item + "\" (scissor, samplers, unit, program, buffers, multisample, top-left, all)";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool OddHostObjects::Create(std::string* error) {
+  sampler_ = ffglex::GLSampler::Make();
+  // Nearest and repeating: the opposite of what the host's input texture says.
+  glSamplerParameteri(sampler_.Name(), GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(sampler_.Name(), GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(sampler_.Name(), GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+  glSamplerParameteri(sampler_.Name(), GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+  program_ = ffglex::GLProgram::Make();
+  const ffglex::GLShaderObject vertex = Compile(GL_VERTEX_SHADER, kHostVertex);
+  const ffglex::GLShaderObject fragment = Compile(GL_FRAGMENT_SHADER, kHostFragment);
+  glAttachShader(program_.Name(), vertex.Name());
+  glAttachShader(program_.Name(), fragment.Name());
+  glLinkProgram(program_.Name());
+  glDetachShader(program_.Name(), vertex.Name());
+  glDetachShader(program_.Name(), fragment.Name());
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program_.Name(), GL_LINK_STATUS, &linked);
+
+  buffer_ = ffglex::GLBuffer::Make();
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_.Name());
+  const float junk[64] = {};
+  glBufferData(GL_ARRAY_BUFFER, sizeof junk, junk, GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  vertexArray_ = ffglex::GLVertexArray::Make();
+  glBindVertexArray(vertexArray_.Name());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_.Name());
+  glBindVertexArray(0);
+
+  if (!sampler_ || linked != GL_TRUE || !buffer_ || !vertexArray_) {
+    *error = "the host's own sampler, program or buffers could not be made";
+    Reset();
+    return false;
+  }
+  return true;
+}
+
+void OddHostObjects::Reset() {
+  sampler_.Reset();
+  program_.Reset();
+  buffer_.Reset();
+  vertexArray_.Reset();
+}
+
+void OddHostObjects::Apply(const OddHostState& state) const {
+  if (state.kinds & kOddScissor) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(state.scissorBox[0], state.scissorBox[1], state.scissorBox[2], state.scissorBox[3]);
+  }
+  if (state.kinds & kOddSamplers) {
+    for (int unit = 0; unit < kUnits; ++unit) glBindSampler(GLuint(unit), sampler_.Name());
+  }
+  if (state.kinds & kOddProgram) glUseProgram(program_.Name());
+  if (state.kinds & kOddBuffers) {
+    glBindVertexArray(vertexArray_.Name());
+    for (const BufferTarget& b : kBufferTargets) glBindBuffer(b.target, buffer_.Name());
+  }
+  if (state.kinds & kOddActiveUnit) glActiveTexture(GLenum(GL_TEXTURE0 + state.activeUnit));
+}
+
+void OddHostObjects::Undo(const OddHostState& state) const {
+  if (state.kinds & kOddScissor) glDisable(GL_SCISSOR_TEST);
+  if (state.kinds & kOddSamplers) {
+    for (int unit = 0; unit < kUnits; ++unit) glBindSampler(GLuint(unit), 0);
+  }
+  if (state.kinds & kOddProgram) glUseProgram(0);
+  if (state.kinds & kOddBuffers) {
+    glBindVertexArray(0);
+    for (const BufferTarget& b : kBufferTargets) glBindBuffer(b.target, 0);
+  }
+  if (state.kinds & kOddActiveUnit) glActiveTexture(GL_TEXTURE0);
+}
+
+std::vector<std::string> OddHostObjects::KeptState() const {
+  std::vector<std::string> values;
+  const auto add = [&](const std::string& name, GLint value) { values.push_back(name + " " + std::to_string(value)); };
+  add("scissor test", glIsEnabled(GL_SCISSOR_TEST));
+  std::array<GLint, 4> box{};
+  glGetIntegerv(GL_SCISSOR_BOX, box.data());
+  for (size_t i = 0; i < box.size(); ++i) add("scissor box[" + std::to_string(i) + "]", box[i]);
+  const GLint activeUnit = Integer(GL_ACTIVE_TEXTURE);
+  for (int unit = 0; unit < kUnits; ++unit) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    add("sampler on unit " + std::to_string(unit), Integer(GL_SAMPLER_BINDING));
+  }
+  glActiveTexture(GLenum(activeUnit));
+  return values;
+}
+
+std::vector<std::string> ChangedState(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    lines.push_back(before[i] + " became " + after[i].substr(after[i].rfind(' ') + 1));
+  }
+  return lines;
+}
+
+}  // namespace vyr::host
