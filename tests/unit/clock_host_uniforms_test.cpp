@@ -51,7 +51,9 @@ TEST(ClockHostUniforms, WallClockStepsStayExactInLongShows) {
       EXPECT_NEAR(clock.Time(), expected, 5e-4) << "age " << age / kHour << " h, frame " << i;
       if (i == 0) continue;
       EXPECT_NEAR(clock.DeltaTime(), 1.0 / 60.0, 1e-6) << "age " << age / kHour << " h, frame " << i;
-      if (expected > previousTime) EXPECT_GT(clock.Time(), previousTime) << "age " << age / kHour << " h";
+      if (expected > previousTime) {
+        EXPECT_GT(clock.Time(), previousTime) << "age " << age / kHour << " h";
+      }
       previousTime = clock.Time();
     }
   }

@@ -22,7 +22,7 @@ struct LookSetup {
   bool pre = false;
   int echoFrames = 0;  // 0: EnableHistory not called
   std::string source = kPlainLook;
-  std::string volume;  // the vol3D amount named, none when empty
+  std::string volume = {};  // the vol3D amount named, none when empty
 };
 
 class FixtureLook : public FXBase {
