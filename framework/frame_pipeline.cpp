@@ -30,7 +30,6 @@ FFResult FramePipeline::Init() {
   const HistorySettings& history = effect_.GetHistorySettings();
 
   const std::string& leanMain = effect_.GetLeanMainText();
-  unitsWithoutDebris_ = UnitsWithoutDebris();
   bool ready = (leanMain.empty() || leanMain_.Compile(vertexShader, effect_.BuildFragmentSource(leanMain))) &&
                maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
   if (ready && state.on) {
@@ -51,23 +50,6 @@ FFResult FramePipeline::Init() {
   return ready ? FF_SUCCESS : FF_FAIL;
 }
 
-uint32_t FramePipeline::UnitsWithoutDebris() const {
-  using gpu::UnitBit;
-  // The analysis passes' inputs, then the fixed units of the main, memory and pre programs.
-  uint32_t units = gpu::UnitsBelow(gpu::kPassInputUnits) | UnitBit(gpu::kInputTextureUnit) |
-                   UnitBit(gpu::kMaskFieldUnit) | UnitBit(gpu::kPhysFieldUnit);
-  if (effect_.IsMotionEnabled()) units |= UnitBit(gpu::kMotionFieldUnit) | UnitBit(gpu::kRevealFieldUnit);
-  if (effect_.IsGenericInertiaOn()) units |= UnitBit(gpu::kInertiaFieldUnit);
-  if (effect_.GetStateSettings().on) units |= UnitBit(gpu::kStateTexUnit);
-  if (effect_.GetPreSettings().on) units |= UnitBit(gpu::kPreTexUnit);
-  for (int i = 0; i < effect_.GetHistorySettings().frames; ++i) units |= UnitBit(gpu::kEchoTex0Unit + unsigned(i));
-  return units;
-}
-
-uint32_t FramePipeline::UnitsSampled(const debris::DebrisParameters& debris) const {
-  return unitsWithoutDebris_ | (debris::DebrisSystem::Wanted(debris) ? debris::DebrisSystem::kUnitsUsed : 0u);
-}
-
 void FramePipeline::BeginStage(Stage stage) { diagnostics_.StageBegins(int(stage)); }
 
 void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
@@ -76,10 +58,9 @@ void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
 
 FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   FrameValues frame;
-  // Read before the host's state is saved: whether debris runs decides the units saved.
+  gpu::FrameStateGuard hostState(effect_.GetShader().GetGLID());
   frame.params = ReadFrameParameters(effect_.GetFrameworkParams(), effect_.GetLookMaterial());
   const FrameParameters& params = frame.params;
-  gpu::FrameStateGuard hostState(effect_.GetShader().GetGLID(), UnitsSampled(params.debris));
   const FFGLTextureStruct* first = ffglqs::FirstInput(hostFrame);
   if (!first) return FF_FAIL;
   const FFGLTextureStruct& input = *first;

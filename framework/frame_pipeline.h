@@ -89,9 +89,6 @@ class FramePipeline {
     mutable std::vector<ffglqs::HostUniformLocations> programs_;
   };
 
-  // Bit n set for every texture unit n this frame's passes sample from.
-  uint32_t UnitsWithoutDebris() const;
-  uint32_t UnitsSampled(const debris::DebrisParameters& debris) const;
   // Where the stage boundaries of the frame fall; the per-stage GPU timers attach here.
   void BeginStage(Stage stage);
   void RestoreHostViewport(const FrameValues& frame) const;
@@ -122,7 +119,6 @@ class FramePipeline {
   // The main text without the relief, the reveal and vol3D, compiled by Init next to the kit's
   // main program, so switching them on or off never compiles during a frame.
   ffglex::FFGLShader leanMain_;
-  uint32_t unitsWithoutDebris_ = 0;
 
   passes::MaskPass maskPass_;
   passes::FieldBlurPass fieldBlur_;

@@ -70,8 +70,7 @@ FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {
   const FFGLTextureStruct* input = ffglqs::FirstInput(frame);
   float maxU = 0.0f, maxV = 0.0f;
   if (!input || !ffglqs::GetMaxUV(*input, &maxU, &maxV) || maxU <= 0.0f || maxV <= 0.0f) return FF_FAIL;
-  // The network draws with units 0 to 3, the key with 0 to 2.
-  const vyr::gpu::FrameStateGuard hostState(GetShader().GetGLID(), vyr::gpu::UnitsBelow(4));
+  const vyr::gpu::FrameStateGuard hostState(GetShader().GetGLID());
   return Key(*input, maxU, maxV);
 }
 

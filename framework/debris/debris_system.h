@@ -45,10 +45,6 @@ class DebrisSystem {
 
   // The parameters ask for debris (it may still fail to run).
   static bool Wanted(const DebrisParameters& parameters);
-  // Bit n set for every texture unit n the debris passes sample from: 0 to 7 (the physics
-  // pass reads eight inputs).
-  static constexpr uint32_t kUnitsUsed = 0xFFu;
-
   // The effect frame the main pass draws into at `renderSize` when debris runs this frame;
   // null when it does not (off, a program that never built, or a target not made).
   const gpu::RenderTarget* BeginFrame(const DebrisParameters& parameters, sizes::Size2 renderSize);

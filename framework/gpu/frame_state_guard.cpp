@@ -11,7 +11,7 @@ thread_local const FrameStateGuard* running = nullptr;
 
 }  // namespace
 
-FrameStateGuard::FrameStateGuard(GLuint callerProgram, uint32_t units)
+FrameStateGuard::FrameStateGuard(GLuint callerProgram)
     : outer_(running), program_(callerProgram) {
   GLint framebuffer = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
@@ -19,8 +19,9 @@ FrameStateGuard::FrameStateGuard(GLuint callerProgram, uint32_t units)
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
   framebuffers_.read = GLuint(framebuffer);
   glGetIntegerv(GL_VIEWPORT, viewport_);
+  // Every unit, not only those a setting turns on: a unit left out is one pass away from
+  // sampling with the host's filtering.
   for (unsigned unit = 0; unit < kTextureUnits; ++unit) {
-    if (!(units & (1u << unit))) continue;
     glActiveTexture(GL_TEXTURE0 + unit);
     glGetIntegerv(GL_SAMPLER_BINDING, &samplers_[unit]);
     if (samplers_[unit] != 0) glBindSampler(unit, 0);

@@ -1,18 +1,17 @@
 #pragma once
 // Saves the host's GL state once when a frame starts and puts it back when the frame ends,
 // on every return path. It reads back only what the state contract leaves open: the
-// framebuffers, the viewport, the scissor test and the sampler objects on the units the
-// frame samples from; the selected unit and the textures are at the contract's defaults
+// framebuffers, the viewport, the scissor test, the pixel buffers and the sampler objects on
+// every unit the framework uses; the selected unit and the textures are at the contract's defaults
 // (unit 0, none bound) on entry and the passes leave them so.
 // While it lives no sampler object is bound on those units (a host's sampler would override
-// the filtering every pass relies on) and the scissor test is off, so it cannot clip the
+// the filtering every pass relies on), no pixel buffer is bound (a texture allocation would
+// read from it) and the scissor test is off, so it cannot clip the
 // offscreen passes; a pass into the host's framebuffer turns the host's back on while it
 // draws (see PassScope).
 // The passes of the frame restore what the guard knows instead of reading GL again (every
 // read can stall a driver that runs GL on another thread): see the functions below.
 #include <GL/glew.h>
-
-#include <cstdint>
 
 #include "framework/gpu/texture_units.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
@@ -21,9 +20,8 @@ namespace vyr::gpu {
 
 class FrameStateGuard {
  public:
-  // `callerProgram`: the program current on entry (the kit's main program); `units`: bit n
-  // set for every texture unit n the frame samples from.
-  FrameStateGuard(GLuint callerProgram, uint32_t units);
+  // `callerProgram`: the program current on entry (the kit's main program).
+  explicit FrameStateGuard(GLuint callerProgram);
   ~FrameStateGuard();
   FrameStateGuard(const FrameStateGuard&) = delete;
   FrameStateGuard& operator=(const FrameStateGuard&) = delete;
@@ -41,6 +39,7 @@ class FrameStateGuard {
 
  private:
   const FrameStateGuard* outer_;
+  ffglex::ScopedPixelBuffersUnbound pixelBuffers_;
   ffglex::FramebufferBindings framebuffers_;
   GLint viewport_[4] = {};
   GLuint program_;

@@ -1,8 +1,6 @@
 #pragma once
 // Texture units fixed for the main, pre and memory programs; each binds the subset it uses.
 // Units 2, 7, 13 and 14 are free. Internal passes use units 0 to 3 in input order.
-#include <cstdint>
-
 namespace vyr::gpu {
 
 // The units the framework uses at most, 0 to 15.
@@ -18,9 +16,5 @@ constexpr unsigned kRevealFieldUnit = 6;
 constexpr unsigned kStateTexUnit = 8;
 constexpr unsigned kEchoTex0Unit = 9;  // echoTex0 .. echoTex3 on 9 .. 12, newest first
 constexpr unsigned kInertiaFieldUnit = 15;
-
-// Sets of units as bit masks: bit n stands for unit n.
-constexpr uint32_t UnitBit(unsigned unit) { return 1u << unit; }
-constexpr uint32_t UnitsBelow(unsigned count) { return (1u << count) - 1u; }
 
 }  // namespace vyr::gpu

@@ -153,4 +153,27 @@ class ScopedVAOBinding {
   bool ended_ = false;
 };
 
+// Unbinds the pixel unpack and pack buffers; binds back the ones that were bound. While a
+// host's unpack buffer is bound, allocating a texture from a null pointer reads from it
+// (and fails if it is small), and a readback would write into the pack buffer.
+class ScopedPixelBuffersUnbound {
+ public:
+  ScopedPixelBuffersUnbound() {
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_);
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack_);
+    if (unpack_ != 0) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    if (pack_ != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  }
+  ~ScopedPixelBuffersUnbound() {
+    if (unpack_ != 0) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpack_));
+    if (pack_ != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(pack_));
+  }
+  ScopedPixelBuffersUnbound(const ScopedPixelBuffersUnbound&) = delete;
+  ScopedPixelBuffersUnbound& operator=(const ScopedPixelBuffersUnbound&) = delete;
+
+ private:
+  GLint unpack_ = 0;
+  GLint pack_ = 0;
+};
+
 }  // namespace ffglex

@@ -27,6 +27,8 @@ int CountLines(const char* text) { return int(std::count(text, text + std::strle
 Plugin::Plugin() : hostClock_(vyr::platform::WallClockNanoseconds()) {}
 
 FFResult Plugin::InitGL(const FFGLViewportStruct& viewport) {
+  // Textures made here, with or without data, must not read from a host's pixel buffer.
+  const ffglex::ScopedPixelBuffersUnbound pixelBuffers;
   shader_.SetFragmentLineNamer(NameFragmentLines(fragmentCodeLines_));
   const bool ready = shader_.Compile(GetVertexShaderCode(), BuildFragmentSource(fragmentShaderCode_)) &&
                      quad_.Initialise() && Init() != FF_FAIL;

@@ -31,31 +31,45 @@ class FrameStateGuardGLTest : public GLTest {
     GLTest::SetUp();
     for (gpu::RenderTarget* t : {&draw_, &read_, &pass_}) ASSERT_TRUE(t->Create(8, 8, GL_RGBA8));
     glGenSamplers(1, &sampler_);
+    glGenBuffers(2, pixelBuffers_);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pixelBuffers_[0]);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, pixelBuffers_[1]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_.Framebuffer());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read_.Framebuffer());
     glViewport(1, 2, 5, 6);
     glEnable(GL_SCISSOR_TEST);
-    for (unsigned unit : {1u, 3u}) glBindSampler(unit, sampler_);
+    for (unsigned unit : kHostSamplerUnits) glBindSampler(unit, sampler_);
   }
   void TearDown() override {
-    for (unsigned unit : {1u, 3u}) glBindSampler(unit, 0);
+    for (unsigned unit : kHostSamplerUnits) glBindSampler(unit, 0);
     glDeleteSamplers(1, &sampler_);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glDeleteBuffers(2, pixelBuffers_);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     for (gpu::RenderTarget* t : {&draw_, &read_, &pass_}) t->Destroy();
     GLTest::TearDown();
   }
   gpu::RenderTarget draw_, read_, pass_;
+  static constexpr unsigned kHostSamplerUnits[] = {1u, 3u, gpu::kTextureUnits - 1};
   GLuint sampler_ = 0;
+  GLuint pixelBuffers_[2] = {};
 };
 
 TEST_F(FrameStateGuardGLTest, PassesRestoreWhatTheGuardSavedAndTheHostGetsItBack) {
   EXPECT_EQ(gpu::FrameStateGuard::Running(), nullptr);
   {
-    gpu::FrameStateGuard guard(0, gpu::UnitBit(0) | gpu::UnitBit(1));
+    gpu::FrameStateGuard guard(0);
     EXPECT_EQ(gpu::FrameStateGuard::Running(), &guard);
-    EXPECT_EQ(SamplerOn(1), 0) << "a host sampler on a unit the frame samples from is lifted";
-    EXPECT_EQ(SamplerOn(3), GLint(sampler_)) << "units the frame leaves alone are not touched";
+    for (unsigned unit : kHostSamplerUnits) EXPECT_EQ(SamplerOn(unit), 0) << "a host sampler is lifted on unit " << unit;
+    EXPECT_EQ(Get(GL_PIXEL_UNPACK_BUFFER_BINDING), 0);
+    EXPECT_EQ(Get(GL_PIXEL_PACK_BUFFER_BINDING), 0);
+    // The host's unpack buffer is far too small for this: it must not be the source.
+    gpu::RenderTarget madeInFrame;
+    EXPECT_TRUE(madeInFrame.Create(64, 64, GL_RGBA16F));
+    EXPECT_NO_GL_ERROR("a texture made in the frame");
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     EXPECT_FALSE(gpu::ScissorEnabledNow());
 
@@ -91,8 +105,9 @@ TEST_F(FrameStateGuardGLTest, PassesRestoreWhatTheGuardSavedAndTheHostGetsItBack
   EXPECT_EQ(viewport[1], 2);
   EXPECT_EQ(viewport[2], 5);
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
-  EXPECT_EQ(SamplerOn(1), GLint(sampler_));
-  EXPECT_EQ(SamplerOn(3), GLint(sampler_));
+  for (unsigned unit : kHostSamplerUnits) EXPECT_EQ(SamplerOn(unit), GLint(sampler_)) << "unit " << unit;
+  EXPECT_EQ(Get(GL_PIXEL_UNPACK_BUFFER_BINDING), GLint(pixelBuffers_[0]));
+  EXPECT_EQ(Get(GL_PIXEL_PACK_BUFFER_BINDING), GLint(pixelBuffers_[1]));
   EXPECT_EQ(Get(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
   EXPECT_NO_GL_ERROR("a frame under the guard");
 }
