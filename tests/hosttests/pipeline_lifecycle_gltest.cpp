@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/hosttests/pipeline_host_fixture.h"
@@ -238,6 +239,21 @@ TEST_F(PipelineLifecycleGLTest, UnusualHostStateIsKeptAndOnlyClipsTheHostFramebu
 }
 
 
+// A frame path with look settings on top: each setting brings in passes of its own.
+struct LookCase {
+  const char* name;
+  FramePath path;
+  std::vector<std::pair<const char*, float>> settings;
+};
+std::vector<LookCase> LookCases() {
+  std::vector<LookCase> cases;
+  for (const FramePath& path : kFramePaths) cases.push_back({path.name, path, {}});
+  cases.push_back({"studio and ground", kFramePaths[0], {{"Studio_3D", 0.4f}, {"Ground", 0.9f}}});
+  cases.push_back({"trail, collide and smoothed edges", kFramePaths[1],
+                   {{"Trail", 1.0f}, {"Collide", 0.8f}, {"Edge_Smooth", 1.0f}}});
+  return cases;
+}
+
 TEST_F(PipelineLifecycleGLTest, HostSamplerObjectsChangeNoFrameAndStayBound) {
   // Nearest filtering and repeat wrapping on every unit: either would change the passes
   // that read fields at another size or at the edges.
@@ -247,13 +263,15 @@ TEST_F(PipelineLifecycleGLTest, HostSamplerObjectsChangeNoFrameAndStayBound) {
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  for (const FramePath& path : kFramePaths) {
-    SCOPED_TRACE(path.name);
-    FFInstanceID plain = InstanceOn(path);
+  for (const LookCase& look : LookCases()) {
+    SCOPED_TRACE(look.name);
+    FFInstanceID plain = InstanceOn(look.path);
+    for (const auto& setting : look.settings) Set(plain, setting.first, setting.second);
     const std::vector<Picture> expected = Frames(plain, 0, 3);
     Deinstantiate(plain);
 
-    FFInstanceID sampled = InstanceOn(path);
+    FFInstanceID sampled = InstanceOn(look.path);
+    for (const auto& setting : look.settings) Set(sampled, setting.first, setting.second);
     for (int f = 0; f < 3; ++f) {
       ShowPerformer(FrameTime(f));
       frame_.ClearOutput();
@@ -277,6 +295,53 @@ TEST_F(PipelineLifecycleGLTest, HostSamplerObjectsChangeNoFrameAndStayBound) {
     Deinstantiate(sampled);
   }
   glDeleteSamplers(1, &sampler);
+}
+
+TEST_F(PipelineLifecycleGLTest, HostPixelBuffersChangeNoFrameAndStayBound) {
+  // An unpack buffer far too small for any texture: an allocation that read from it would fail.
+  GLuint buffers[2] = {};
+  glGenBuffers(2, buffers);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffers[0]);
+  glBufferData(GL_PIXEL_UNPACK_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[1]);
+  glBufferData(GL_PIXEL_PACK_BUFFER, 16, nullptr, GL_STREAM_READ);
+  const auto bind = [&](bool on) {
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, on ? buffers[0] : 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, on ? buffers[1] : 0);
+  };
+  bind(false);
+  for (const LookCase& look : LookCases()) {
+    SCOPED_TRACE(look.name);
+    FFInstanceID plain = InstanceOn(look.path);
+    for (const auto& setting : look.settings) Set(plain, setting.first, setting.second);
+    const std::vector<Picture> expected = Frames(plain, 0, 3);
+    Deinstantiate(plain);
+
+    FFInstanceID buffered = InstanceOn(look.path);
+    for (const auto& setting : look.settings) Set(buffered, setting.first, setting.second);
+    for (int f = 0; f < 3; ++f) {
+      ShowPerformer(FrameTime(f));
+      frame_.ClearOutput();
+      EXPECT_TRUE(driver_.SetTime(buffered, FrameTime(f)));
+      FFGLTextureStruct input = frame_.InputTexture();
+      BindHostOutput();
+      // Not through the checker: it holds the host to the contract's defaults, buffers unbound.
+      bind(true);
+      EXPECT_TRUE(driver_.ProcessFrame(buffered, {&input}, frame_.OutputFramebuffer()));
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << f;
+      GLint unpack = 0, pack = 0;
+      glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
+      glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack);
+      EXPECT_EQ(GLuint(unpack), buffers[0]);
+      EXPECT_EQ(GLuint(pack), buffers[1]);
+      bind(false);
+      Picture got{kWidth, kHeight, {}};
+      frame_.ReadOutput(&got.rgba);
+      EXPECT_TRUE(got.rgba == expected[size_t(f)].rgba) << "frame " << f;
+    }
+    Deinstantiate(buffered);
+  }
+  glDeleteBuffers(2, buffers);
 }
 
 }  // namespace
