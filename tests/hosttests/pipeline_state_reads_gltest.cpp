@@ -131,16 +131,16 @@ std::string Listed(const std::vector<std::pair<std::string, GLenum>>& made) {
 class PipelineStateReadsGLTest : public PipelineHostGLTest {};
 
 TEST_F(PipelineStateReadsGLTest, SteadyFrameReadsOnlyTheHostStateItRestores) {
-  // The host's framebuffers, viewport and scissor test, and the sampler binding of each
-  // unit the frame samples from: units 0 to 3 (the analysis passes) and the main pass's
-  // 5, 6 and 8; debris adds 4 and 7.
+  // The host's framebuffers, viewport and scissor test, its two pixel buffers, and the
+  // sampler binding of every unit the framework may sample from (a host sampler left on any
+  // of them would change a picture), whatever the look turns on.
   struct Case {
     const char* name;
     float material;  // 9: "Sparks"
     size_t allowed;
   };
   MakeFrame(96, 54);
-  for (const Case& c : {Case{"default look", 0.0f, 4 + 7}, Case{"debris on", 9.0f, 4 + 9}}) {
+  for (const Case& c : {Case{"default look", 0.0f, 4 + 2 + 16}, Case{"debris on", 9.0f, 4 + 2 + 16}}) {
     SCOPED_TRACE(c.name);
     FFInstanceID instance = Instantiate();
     Set(instance, "Material", c.material);
