@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The first command of the README: installs what is missing, builds the plugin and the
 # reference host, and renders the built-in performer through the plugin into a short video
-# and contact sheets under out/demo/.
+# and contact sheets under out/demo/; then a real photograph of a person through the chain
+# "Vyr Person Key" -> "Vyr Lumiveil", which keys her and turns her into a light body.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target vyr-host VyrLumiveil
+cmake --build build -j"$(nproc)" --target vyr-host VyrLumiveil VyrPersonKey
 
 out=out/demo
 host=build/host/vyr-host
@@ -20,5 +21,13 @@ mkdir -p "$out"
 # Every debris material ("None" first) one second in, when the first pieces fly; Bg 0 shows
 # the pieces behind the body's plane too.
 "$host" sheet --sweep Material --at-frame 24 --rate 24 --set Debris=1 --set Bg=0 --columns 6 --out "$out/materials.png"
+# The public-domain astronaut photograph (python3-skimage), held for a second and a half so
+# the light body's trails and bloom build up.
+still=$(mktemp -d)
+trap 'rm -rf "$still"' EXIT
+for n in $(seq -w 0 35); do cp /usr/lib/python3/dist-packages/skimage/data/astronaut.png "$still/frame_$n.png"; done
+"$host" render --quiet --input "$still" --plugin build/plugin/VyrPersonKey.so --plugin build/plugin/VyrLumiveil.so \
+  --rate 24 --png "$out/person-chain"
 echo "out/demo: lumiveil.mp4, sheet.png (frames over time), palettes.png (every palette),"
-echo "  materials.png (every debris material), info.txt"
+echo "  materials.png (every debris material), info.txt, person-chain/ (a photograph keyed by"
+echo "  Vyr Person Key and lit by Vyr Lumiveil; the last frame shows the built-up look)"
