@@ -235,8 +235,15 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
   if (!pieceTable_.Exists() && !pieceTable_.Create(kPieces, kTableRows, GL_RGBA32F)) return false;
   const int shape = inputs.material->mShape < 0 || inputs.material->mShape >= kShapes ? kShapes - 1
                                                                                        : inputs.material->mShape;
-  // A host draws into one framebuffer per output size; asking every frame could stall a driver.
-  if (layersFor_[0] != viewport[2] || layersFor_[1] != viewport[3]) outputMultisampled_ = DrawFramebufferMultisampled();
+  // Asking every frame could stall a driver; the frame already knows the host's framebuffer.
+  const GLint hostFramebuffer = GLint(gpu::FramebuffersToRestore().draw);
+  if (multisampleCheckedFor_[0] != viewport[2] || multisampleCheckedFor_[1] != viewport[3] ||
+      multisampleCheckedFor_[2] != hostFramebuffer) {
+    outputMultisampled_ = DrawFramebufferMultisampled();
+    multisampleCheckedFor_[0] = viewport[2];
+    multisampleCheckedFor_[1] = viewport[3];
+    multisampleCheckedFor_[2] = hostFramebuffer;
+  }
   // A multisampled output takes no blit, and the areas' edges would resolve samples of layers
   // never emptied there: it is composed whole.
   const bool whole = ShapeOverlaps(shape) || outputMultisampled_;

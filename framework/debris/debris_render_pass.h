@@ -92,7 +92,10 @@ class DebrisRenderPass {
   gpu::RenderTarget layers_[4];
   ffglex::GLFramebuffer layersFramebuffer_;
   int layersFor_[2] = {0, 0};  // output size the layers were made for
-  bool outputMultisampled_ = false;  // the draw framebuffer, looked at when the output size changes
+  // Whether the host's draw framebuffer is multisampled, looked at when the output size or the
+  // framebuffer the host draws into changes.
+  bool outputMultisampled_ = false;
+  GLint multisampleCheckedFor_[3] = {0, 0, -1};  // width, height, draw framebuffer name
 };
 
 }  // namespace vyr::debris

@@ -187,11 +187,13 @@ TEST_F(PipelineDebrisGLTest, AMultisampledHostFramebufferGetsTheFramesOfASingleS
     const char* what;
     float renderScale;  // "Render_Scale" option index
     float tolerance;
+    bool alternate;  // the host draws every other frame into its single-sampled framebuffer
   };
   // The pieces' areas end inside pixels, where a multisampled output resolves samples from
   // both sides; they differ there by less than one 8-bit step. Scaled up, the draw filters the
   // same texels with the same weights as a blit would.
-  for (const Case& c : {Case{"full size", 1.0f, 1.0f / 255.0f}, Case{"half size", 3.0f, 1.0f / 255.0f}}) {
+  for (const Case& c : {Case{"full size", 1.0f, 1.0f / 255.0f, false}, Case{"half size", 3.0f, 1.0f / 255.0f, false},
+                        Case{"half size, host switching framebuffers", 3.0f, 1.0f / 255.0f, true}}) {
     SCOPED_TRACE(c.what);
     FFInstanceID plain = DebrisInstance();
     Set(plain, "Render_Scale", c.renderScale);
@@ -205,14 +207,17 @@ TEST_F(PipelineDebrisGLTest, AMultisampledHostFramebufferGetsTheFramesOfASingleS
       ShowPerformer(FrameTime(f));
       EXPECT_TRUE(driver_.SetTime(instance, FrameTime(f)));
       FFGLTextureStruct input = frame_.InputTexture();
-      glBindFramebuffer(GL_FRAMEBUFFER, multisampled.Name());
+      const GLuint target = c.alternate && f % 2 == 0 ? frame_.OutputFramebuffer() : multisampled.Name();
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
       glViewport(0, 0, kWidth, kHeight);
       const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
       glClearBufferfv(GL_COLOR, 0, none);
-      Checked("process", [&] { EXPECT_TRUE(driver_.ProcessFrame(instance, {&input}, multisampled.Name())); });
-      // The plugin draws no edge inside a pixel, so every sample of a pixel holds its value.
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.OutputFramebuffer());
-      glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      Checked("process", [&] { EXPECT_TRUE(driver_.ProcessFrame(instance, {&input}, target)); });
+      if (target == multisampled.Name()) {
+        // The plugin draws no edge inside a pixel, so every sample of a pixel holds its value.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.OutputFramebuffer());
+        glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      }
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       EXPECT_NO_GL_ERROR("a frame into a multisampled framebuffer");
       piecesSeen += Alive(Pieces(f + 1));
