@@ -33,7 +33,9 @@ TEST(HostCliSoakTest, TwinsDifferOnlyWhereTheHostStateChangesThePicture) {
     const CliResult result = RunHost({"soak", "--plugin", c.plugin, "--frames", "120", "--seed", "3", "--max-side", "48",
                                       "--odd", c.odd, "--quiet"});
     const std::string label = std::string(c.plugin) + " --odd " + c.odd + "\n" + result.err;
-    if (c.exitCode >= 0) EXPECT_EQ(result.exitCode, c.exitCode) << label;
+    if (c.exitCode >= 0) {
+      EXPECT_EQ(result.exitCode, c.exitCode) << label;
+    }
     EXPECT_NE(result.out.find("soak: twins: "), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(" 0 under odd host state"), std::string::npos) << "no odd frame\n" << result.out;
     if (*c.expected) {
