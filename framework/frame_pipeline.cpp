@@ -139,7 +139,7 @@ void FramePipeline::RunStabStage(FrameValues& frame) {
 
   const ffglex::FFGLScreenQuad& quad = effect_.GetScreenQuad();
   inputStabiliser_.Run(quad, frame.hostInput, stabilised_,
-                       passes::InputStabiliserAmin(params.edgeSmooth, frame.previousStep));
+                       {passes::InputStabiliserAmin(params.edgeSmooth, frame.previousStep)});
   frame.inputs.inputTexture = stabilised_.Current().Texture();
   if (revealReady) {
     passes::RevealPass::Uniforms uniforms;
@@ -183,10 +183,11 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
   mask.maskMode = frame.maskMode;
   mask.lumaKey = frame.params.lumaKey;
   maskPass_.Run(quad, input, fields_.maskWorkA, mask);
-  fieldBlur_.Run(quad, fields_.maskWorkA.Texture(), fields_.maskWorkB, frame.grid.TexelX(), 0.0f, 0.0f);
-  fieldBlur_.Run(quad, fields_.maskWorkB.Texture(), fields_.maskWorkA, 0.0f, frame.grid.TexelY(), 1.0f);
+  using Blur = passes::FieldBlurPass::Uniforms;
+  fieldBlur_.Run(quad, fields_.maskWorkA.Texture(), fields_.maskWorkB, Blur::Horizontal(frame.grid.TexelX()));
+  fieldBlur_.Run(quad, fields_.maskWorkB.Texture(), fields_.maskWorkA, Blur::Vertical(frame.grid.TexelY()));
   fieldStabiliser_.Run(quad, fields_.maskWorkA.Texture(), fields_.maskField,
-                       passes::FieldStabiliserAmin(frame.params.edgeSmooth, frame.previousStep));
+                       {passes::FieldStabiliserAmin(frame.params.edgeSmooth, frame.previousStep)});
 
   if (effect_.IsMotionEnabled()) {
     passes::MotionFieldPass::Uniforms motion;
@@ -207,8 +208,8 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
   physics_.Run(quad, fields_.maskField.Current().Texture(), fields_.flowTerms, fields_.flowNeighbours,
                fields_.physics, fields_.spring, physics);
   if (frame.inertiaPreFilter && physics.inertia > 0.0f && fields_.inertia.Exists()) {
-    const float aspYX = float(frame.viewport.height) / float(std::max(frame.viewport.width, 1));
-    inertia_.Run(quad, fields_.physics.Current().Texture(), fields_.inertia, aspYX);
+    inertia_.Run(quad, fields_.physics.Current().Texture(), fields_.inertia,
+                 {float(frame.viewport.height) / float(std::max(frame.viewport.width, 1))});
   }
 
   RestoreHostViewport(frame);

@@ -9,13 +9,13 @@ namespace vyr::debris {
 bool DebrisAtlasPass::Init() { return CompileWith(DebrisProgramText(glsl::kDebrisAtlasFS).c_str()); }
 
 void DebrisAtlasPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint effectFrame, const DebrisState& state,
-                          float aspect) {
+                          const Uniforms& uniforms) {
   gpu::FullScreenPass pass(state.NextAtlas(), shader_);
   pass.BindInput(0, "fxTex", effectFrame);
   pass.BindInput(1, "prevAtlas", state.CurrentAtlas().Texture());
   pass.BindInput(2, "s0Tex", state.Next(0).Texture());
   pass.BindInput(3, "s2Tex", state.Next(2).Texture());
-  shader_.Set("aspect", aspect);
+  shader_.Set("aspect", uniforms.aspect);
   pass.Draw(quad);
 }
 

@@ -10,9 +10,13 @@ namespace vyr::debris {
 
 class DebrisAtlasPass : public passes::PassUnit {
  public:
+  struct Uniforms {
+    float aspect = 1.7778f;  // effect frame width / height
+  };
+
   bool Init();
-  // `aspect`: effect frame width / height.
-  void Run(const ffglex::FFGLScreenQuad& quad, GLuint effectFrame, const DebrisState& state, float aspect);
+  void Run(const ffglex::FFGLScreenQuad& quad, GLuint effectFrame, const DebrisState& state,
+           const Uniforms& uniforms);
 };
 
 }  // namespace vyr::debris

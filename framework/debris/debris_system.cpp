@@ -58,7 +58,7 @@ bool DebrisSystem::RunFrame(const ffglex::FFGLScreenQuad& quad, const DebrisPara
   uniforms.collide = parameters.collide;
   uniforms.ground = parameters.ground;
   physics_.Run(quad, inputs, state_, uniforms, material);
-  atlas_.Run(quad, effectFrame.Texture(), state_, aspect);
+  atlas_.Run(quad, effectFrame.Texture(), state_, {aspect});
   state_.Flip();
 
   DebrisRenderInputs render;

@@ -8,11 +8,11 @@ namespace vyr::passes {
 bool FieldBlurPass::Init() { return CompileWith(glsl::kFieldBlurFS); }
 
 void FieldBlurPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint source, const gpu::RenderTarget& target,
-                        float dirX, float dirY, float passIndex) {
+                        const Uniforms& uniforms) {
   gpu::FullScreenPass pass(target, shader_);
   pass.BindInput(0, "src", source);
-  shader_.Set("dir", dirX, dirY);
-  shader_.Set("passIndex", passIndex);
+  shader_.Set("dir", uniforms.dir[0], uniforms.dir[1]);
+  shader_.Set("passIndex", uniforms.passIndex);
   pass.Draw(quad);
 }
 

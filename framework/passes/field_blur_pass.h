@@ -12,11 +12,19 @@ namespace vyr::passes {
 
 class FieldBlurPass : public PassUnit {
  public:
+  struct Uniforms {
+    float dir[2] = {0.0f, 0.0f};  // one texel along the blur
+    float passIndex = 0.0f;       // 0 horizontal, 1 vertical
+
+    static Uniforms Horizontal(float texelX) { return {{texelX, 0.0f}, 0.0f}; }
+    static Uniforms Vertical(float texelY) { return {{0.0f, texelY}, 1.0f}; }
+  };
+
   // Compiles kFieldBlurFS.
   bool Init();
   // `source` on unit 0 (`src`), drawn into `target`.
-  void Run(const ffglex::FFGLScreenQuad& quad, GLuint source, const gpu::RenderTarget& target, float dirX, float dirY,
-           float passIndex);
+  void Run(const ffglex::FFGLScreenQuad& quad, GLuint source, const gpu::RenderTarget& target,
+           const Uniforms& uniforms);
 };
 
 }  // namespace vyr::passes

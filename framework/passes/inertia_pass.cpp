@@ -8,10 +8,10 @@ namespace vyr::passes {
 bool InertiaPass::Init() { return CompileWith(glsl::kInertiaFS); }
 
 void InertiaPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint physField, const gpu::RenderTarget& target,
-                      float aspYX) {
+                      const Uniforms& uniforms) {
   gpu::FullScreenPass pass(target, shader_);
   pass.BindInput(0, "physTex", physField);
-  shader_.Set("aspYX", aspYX);
+  shader_.Set("aspYX", uniforms.aspYX);
   pass.Draw(quad);
 }
 

@@ -12,10 +12,15 @@ namespace vyr::passes {
 
 class InertiaPass : public PassUnit {
  public:
+  struct Uniforms {
+    float aspYX = 1.0f;  // vh / max(vw, 1) of the host viewport
+  };
+
   // Compiles kInertiaFS.
   bool Init();
-  // Newest physics member on unit 0, drawn into `target`; aspYX = vh / max(vw, 1) of the host viewport.
-  void Run(const ffglex::FFGLScreenQuad& quad, GLuint physField, const gpu::RenderTarget& target, float aspYX);
+  // Newest physics member on unit 0, drawn into `target`.
+  void Run(const ffglex::FFGLScreenQuad& quad, GLuint physField, const gpu::RenderTarget& target,
+           const Uniforms& uniforms);
 };
 
 }  // namespace vyr::passes

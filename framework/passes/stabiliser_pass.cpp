@@ -4,12 +4,13 @@
 
 namespace vyr::passes {
 
-void StabiliserPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint current, gpu::PingPongPair& pair, float amin) {
+void StabiliserPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint current, gpu::PingPongPair& pair,
+                         const Uniforms& uniforms) {
   {
     gpu::FullScreenPass pass(pair.Next(), shader_);
     pass.BindInput(0, currentSampler_, current);
     pass.BindInput(1, "prevTex", pair.Current().Texture());
-    shader_.Set("amin", amin);
+    shader_.Set("amin", uniforms.amin);
     shader_.Set("warm", pair.Warm());
     pass.Draw(quad);
   }

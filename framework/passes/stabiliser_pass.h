@@ -12,7 +12,11 @@ namespace vyr::passes {
 
 class StabiliserPass : public PassUnit {
  public:
-  void Run(const ffglex::FFGLScreenQuad& quad, GLuint current, gpu::PingPongPair& pair, float amin);
+  struct Uniforms {
+    float amin = 1.0f;  // the least weight of the frame's value (1: no smoothing)
+  };
+
+  void Run(const ffglex::FFGLScreenQuad& quad, GLuint current, gpu::PingPongPair& pair, const Uniforms& uniforms);
 
  protected:
   explicit StabiliserPass(const char* currentSampler) : currentSampler_(currentSampler) {}

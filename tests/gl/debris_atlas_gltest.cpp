@@ -45,7 +45,7 @@ TEST_F(DebrisAtlasGLTest, ANewbornTileHoldsTheEffectAroundItsBirthPointAndOtherT
 
   const GLint viewport[4] = {1, 2, 30, 40};
   glViewport(1, 2, 30, 40);
-  pass_.Run(quad_, effectFrame.Texture(), state_, kAspect);
+  pass_.Run(quad_, effectFrame.Texture(), state_, {kAspect});
   EXPECT_NO_GL_ERROR("atlas pass");
   ExpectStateAfterPass(0, viewport, 4);
   const CpuImage atlas = Read(state_.NextAtlas());

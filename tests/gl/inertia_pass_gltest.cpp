@@ -19,7 +19,7 @@ class InertiaPassGLTest : public PassUnitGLTest<passes::InertiaPass>, public ::t
   CpuImage Run(const CpuImage& physics, float aspYX) {
     RenderTarget& source = Upload(physics, GL_RGBA16F);
     RenderTarget& target = Target(kW, kH, GL_RGBA16F);
-    pass_.Run(quad_, source.Texture(), target, aspYX);
+    pass_.Run(quad_, source.Texture(), target, {aspYX});
     EXPECT_NO_GL_ERROR("inertia pass");
     return Read(target);
   }

@@ -141,9 +141,9 @@ TEST_F(MaskPassesGLTest, BlursMatchTheReferenceInBothDirections) {
   passes::FieldBlurPass blur;
   ASSERT_TRUE(blur.Init());
   CpuImage horizontalIn = Read(workA);
-  blur.Run(quad_, workA.Texture(), workB, 1.0f / float(w), 0.0f, 0.0f);
+  blur.Run(quad_, workA.Texture(), workB, passes::FieldBlurPass::Uniforms::Horizontal(1.0f / float(w)));
   CpuImage horizontal = Read(workB);
-  blur.Run(quad_, workB.Texture(), workA, 0.0f, 1.0f / float(h), 1.0f);
+  blur.Run(quad_, workB.Texture(), workA, passes::FieldBlurPass::Uniforms::Vertical(1.0f / float(h)));
   CpuImage vertical = Read(workA);
   blur.Clean();
   EXPECT_NO_GL_ERROR("blurs");
@@ -177,11 +177,12 @@ TEST_F(MaskPassesGLTest, BlursGiveTheFilteredProgramsFieldUpToTheBorders) {
   ASSERT_TRUE(filtered.Compile(glsl::kPassVS, glsl::kFieldBlurFilteredFS));
   passes::FieldBlurPass blur;
   ASSERT_TRUE(blur.Init());
-  auto runFiltered = [&](GLuint source, const RenderTarget& target, float dirX, float dirY, float passIndex) {
+  using Blur = passes::FieldBlurPass::Uniforms;
+  auto runFiltered = [&](GLuint source, const RenderTarget& target, const Blur& uniforms) {
     gpu::FullScreenPass pass(target, filtered);
     pass.BindInput(0, "src", source);
-    filtered.Set("dir", dirX, dirY);
-    filtered.Set("passIndex", passIndex);
+    filtered.Set("dir", uniforms.dir[0], uniforms.dir[1]);
+    filtered.Set("passIndex", uniforms.passIndex);
     pass.Draw(quad_);
   };
   RenderTarget& input = Upload(mask, GL_RGBA16F);
@@ -189,10 +190,10 @@ TEST_F(MaskPassesGLTest, BlursGiveTheFilteredProgramsFieldUpToTheBorders) {
   RenderTarget& vertical = Target(w, h, GL_RGBA16F);
   RenderTarget& filteredHorizontal = Target(w, h, GL_RGBA16F);
   RenderTarget& filteredVertical = Target(w, h, GL_RGBA16F);
-  blur.Run(quad_, input.Texture(), horizontal, 1.0f / float(w), 0.0f, 0.0f);
-  blur.Run(quad_, horizontal.Texture(), vertical, 0.0f, 1.0f / float(h), 1.0f);
-  runFiltered(input.Texture(), filteredHorizontal, 1.0f / float(w), 0.0f, 0.0f);
-  runFiltered(filteredHorizontal.Texture(), filteredVertical, 0.0f, 1.0f / float(h), 1.0f);
+  blur.Run(quad_, input.Texture(), horizontal, Blur::Horizontal(1.0f / float(w)));
+  blur.Run(quad_, horizontal.Texture(), vertical, Blur::Vertical(1.0f / float(h)));
+  runFiltered(input.Texture(), filteredHorizontal, Blur::Horizontal(1.0f / float(w)));
+  runFiltered(filteredHorizontal.Texture(), filteredVertical, Blur::Vertical(1.0f / float(h)));
   EXPECT_NO_GL_ERROR("blurs");
   // Float rounding of the filter weights can tip the half-float storage by one step (9.8e-4
   // at 1); a texel read from the wrong place would differ by tenths.
@@ -216,8 +217,8 @@ TEST_F(MaskPassesGLTest, FullFrameChainIsOneEverywhereWithLumaInAlpha) {
   uniforms.fieldTexel[1] = 1.0f / 10.0f;
   uniforms.maskMode = 2.0f;
   mask.Run(quad_, source.Texture(), workA, uniforms);
-  blur.Run(quad_, workA.Texture(), workB, 1.0f / 20.0f, 0.0f, 0.0f);
-  blur.Run(quad_, workB.Texture(), workA, 0.0f, 1.0f / 10.0f, 1.0f);
+  blur.Run(quad_, workA.Texture(), workB, passes::FieldBlurPass::Uniforms::Horizontal(1.0f / 20.0f));
+  blur.Run(quad_, workB.Texture(), workA, passes::FieldBlurPass::Uniforms::Vertical(1.0f / 10.0f));
   CpuImage out = Read(workA);
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 20; ++x) {
@@ -252,7 +253,7 @@ TEST_F(MaskPassesGLTest, FieldStabiliserFollowsTheReferenceAndWarmsUpOnTheThirdP
     CpuImage currentStored = Read(workA), previous = Read(pair.Current());
     EXPECT_EQ(pair.Warm(), expectedWarm[frame]) << "frame " << frame;
     float warm = pair.Warm();
-    stab.Run(quad_, workA.Texture(), pair, amin);
+    stab.Run(quad_, workA.Texture(), pair, {amin});
     CpuImage expected = FieldStabiliserStep(currentStored, previous, amin, warm);
     // Half-float storage of the result.
     EXPECT_LE(MaxDifference(Read(pair.Current()), expected), 1e-3f) << "frame " << frame;
@@ -273,7 +274,7 @@ TEST_F(MaskPassesGLTest, FieldStabiliserKeepsTheFrameRateIndependentShare) {
     PingPongPair& pair = Pair(Constant(4, 4, {0.5f, 0.5f, 0.5f, 0.5f}), GL_RGBA16F);
     pair.warmUp = 0;
     RenderTarget& current = Upload(Constant(4, 4, {0.55f, 0.55f, 0.55f, 0.55f}), GL_RGBA16F);
-    stab.Run(quad_, current.Texture(), pair, passes::FieldStabiliserAmin(0.8f, c.dt));
+    stab.Run(quad_, current.Texture(), pair, {passes::FieldStabiliserAmin(0.8f, c.dt)});
     // 0.05 is below the 0.06 where the change starts to be followed faster.
     float expected = 0.5f * c.kept + 0.55f * (1.0f - c.kept);
     for (float v : ReadTarget(pair.Current())) EXPECT_NEAR(v, expected, 1e-3f) << "dt " << c.dt;  // half floats
@@ -293,7 +294,7 @@ TEST_F(MaskPassesGLTest, InputStabiliserFollowsTheReferenceOverFrames) {
     CpuImage previous = Read(pair.Current());
     float warm = pair.Warm();
     EXPECT_EQ(warm, frame < 2 ? 0.0f : 1.0f) << "frame " << frame;
-    stab.Run(quad_, source.Texture(), pair, amin);
+    stab.Run(quad_, source.Texture(), pair, {amin});
     CpuImage expected = InputStabiliserStep(input, previous, amin, warm);
     for (float& v : expected.texels) v = StoreUnorm8(v);
     // 8-bit storage: the driver may round a value on a half step the other way.
@@ -310,7 +311,7 @@ TEST_F(MaskPassesGLTest, InputStabiliserTakesColourFromThePreviousFrameWhereNear
   RenderTarget& source = Upload(Constant(4, 4, {0.0f, 0.01f, 0.0f, 0.01f}), GL_RGBA32F);
   passes::InputStabiliserPass stab;
   ASSERT_TRUE(stab.Init());
-  stab.Run(quad_, source.Texture(), pair, passes::InputStabiliserAmin(0.8f, 1.0f / 60.0f));
+  stab.Run(quad_, source.Texture(), pair, {passes::InputStabiliserAmin(0.8f, 1.0f / 60.0f)});
   stab.Clean();
   // |0.01 - 1| is above 0.45: the alpha drop is taken at once, in the previous colour.
   CpuImage out = Read(pair.Current());
@@ -332,7 +333,7 @@ TEST_F(MaskPassesGLTest, PassesLeaveTheHostStateAsFound) {
   glViewport(1, 2, 5, 6);
   passes::FieldStabiliserPass stab;
   ASSERT_TRUE(stab.Init());
-  stab.Run(quad_, source.Texture(), pair, 0.5f);
+  stab.Run(quad_, source.Texture(), pair, {0.5f});
   ExpectStateAfterPass(host.Framebuffer(), {1, 2, 5, 6}, 2);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   stab.Clean();

@@ -2,6 +2,7 @@
 // Clean and a new instantiation, viewport changes, and the host's GL state throughout.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -254,7 +255,40 @@ std::vector<LookCase> LookCases() {
   return cases;
 }
 
-TEST_F(PipelineLifecycleGLTest, HostSamplerObjectsChangeNoFrameAndStayBound) {
+class PipelineOddHostStateGLTest : public PipelineLifecycleGLTest {
+ protected:
+  // For every look case, three frames in which `process` draws frame `f` with some host state
+  // of its own around the call must equal the frames of a plain run.
+  void ExpectFramesUnchangedBy(const std::function<void(FFInstanceID, FFGLTextureStruct&, int f)>& process) {
+    for (const LookCase& look : LookCases()) {
+      SCOPED_TRACE(look.name);
+      const auto instance = [&] {
+        FFInstanceID id = InstanceOn(look.path);
+        for (const auto& setting : look.settings) Set(id, setting.first, setting.second);
+        return id;
+      };
+      FFInstanceID plain = instance();
+      const std::vector<Picture> expected = Frames(plain, 0, 3);
+      Deinstantiate(plain);
+
+      FFInstanceID odd = instance();
+      for (int f = 0; f < 3; ++f) {
+        ShowPerformer(FrameTime(f));
+        frame_.ClearOutput();
+        EXPECT_TRUE(driver_.SetTime(odd, FrameTime(f)));
+        FFGLTextureStruct input = frame_.InputTexture();
+        BindHostOutput();
+        process(odd, input, f);
+        Picture got{kWidth, kHeight, {}};
+        frame_.ReadOutput(&got.rgba);
+        EXPECT_TRUE(got.rgba == expected[size_t(f)].rgba) << "frame " << f;
+      }
+      Deinstantiate(odd);
+    }
+  }
+};
+
+TEST_F(PipelineOddHostStateGLTest, HostSamplerObjectsChangeNoFrameAndStayBound) {
   // Nearest filtering and repeat wrapping on every unit: either would change the passes
   // that read fields at another size or at the edges.
   GLuint sampler = 0;
@@ -263,41 +297,22 @@ TEST_F(PipelineLifecycleGLTest, HostSamplerObjectsChangeNoFrameAndStayBound) {
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  for (const LookCase& look : LookCases()) {
-    SCOPED_TRACE(look.name);
-    FFInstanceID plain = InstanceOn(look.path);
-    for (const auto& setting : look.settings) Set(plain, setting.first, setting.second);
-    const std::vector<Picture> expected = Frames(plain, 0, 3);
-    Deinstantiate(plain);
-
-    FFInstanceID sampled = InstanceOn(look.path);
-    for (const auto& setting : look.settings) Set(sampled, setting.first, setting.second);
-    for (int f = 0; f < 3; ++f) {
-      ShowPerformer(FrameTime(f));
-      frame_.ClearOutput();
-      EXPECT_TRUE(driver_.SetTime(sampled, FrameTime(f)));
-      FFGLTextureStruct input = frame_.InputTexture();
-      BindHostOutput();
-      for (GLuint unit = 0; unit < 16; ++unit) glBindSampler(unit, sampler);
-      Checked("process", [&] { EXPECT_TRUE(driver_.ProcessFrame(sampled, {&input}, frame_.OutputFramebuffer())); });
-      for (GLuint unit = 0; unit < 16; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        GLint bound = 0;
-        glGetIntegerv(GL_SAMPLER_BINDING, &bound);
-        EXPECT_EQ(GLuint(bound), sampler) << "unit " << unit;
-        glBindSampler(unit, 0);
-      }
-      glActiveTexture(GL_TEXTURE0);
-      Picture got{kWidth, kHeight, {}};
-      frame_.ReadOutput(&got.rgba);
-      EXPECT_TRUE(got.rgba == expected[size_t(f)].rgba) << "frame " << f;
+  ExpectFramesUnchangedBy([&](FFInstanceID instance, FFGLTextureStruct& input, int) {
+    for (GLuint unit = 0; unit < 16; ++unit) glBindSampler(unit, sampler);
+    Checked("process", [&] { EXPECT_TRUE(driver_.ProcessFrame(instance, {&input}, frame_.OutputFramebuffer())); });
+    for (GLuint unit = 0; unit < 16; ++unit) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      GLint bound = 0;
+      glGetIntegerv(GL_SAMPLER_BINDING, &bound);
+      EXPECT_EQ(GLuint(bound), sampler) << "unit " << unit;
+      glBindSampler(unit, 0);
     }
-    Deinstantiate(sampled);
-  }
+    glActiveTexture(GL_TEXTURE0);
+  });
   glDeleteSamplers(1, &sampler);
 }
 
-TEST_F(PipelineLifecycleGLTest, HostPixelBuffersChangeNoFrameAndStayBound) {
+TEST_F(PipelineOddHostStateGLTest, HostPixelBuffersChangeNoFrameAndStayBound) {
   // An unpack buffer far too small for any texture: an allocation that read from it would fail.
   GLuint buffers[2] = {};
   glGenBuffers(2, buffers);
@@ -310,37 +325,18 @@ TEST_F(PipelineLifecycleGLTest, HostPixelBuffersChangeNoFrameAndStayBound) {
     glBindBuffer(GL_PIXEL_PACK_BUFFER, on ? buffers[1] : 0);
   };
   bind(false);
-  for (const LookCase& look : LookCases()) {
-    SCOPED_TRACE(look.name);
-    FFInstanceID plain = InstanceOn(look.path);
-    for (const auto& setting : look.settings) Set(plain, setting.first, setting.second);
-    const std::vector<Picture> expected = Frames(plain, 0, 3);
-    Deinstantiate(plain);
-
-    FFInstanceID buffered = InstanceOn(look.path);
-    for (const auto& setting : look.settings) Set(buffered, setting.first, setting.second);
-    for (int f = 0; f < 3; ++f) {
-      ShowPerformer(FrameTime(f));
-      frame_.ClearOutput();
-      EXPECT_TRUE(driver_.SetTime(buffered, FrameTime(f)));
-      FFGLTextureStruct input = frame_.InputTexture();
-      BindHostOutput();
-      // Not through the checker: it holds the host to the contract's defaults, buffers unbound.
-      bind(true);
-      EXPECT_TRUE(driver_.ProcessFrame(buffered, {&input}, frame_.OutputFramebuffer()));
-      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << f;
-      GLint unpack = 0, pack = 0;
-      glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
-      glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack);
-      EXPECT_EQ(GLuint(unpack), buffers[0]);
-      EXPECT_EQ(GLuint(pack), buffers[1]);
-      bind(false);
-      Picture got{kWidth, kHeight, {}};
-      frame_.ReadOutput(&got.rgba);
-      EXPECT_TRUE(got.rgba == expected[size_t(f)].rgba) << "frame " << f;
-    }
-    Deinstantiate(buffered);
-  }
+  ExpectFramesUnchangedBy([&](FFInstanceID instance, FFGLTextureStruct& input, int f) {
+    // Not through the checker: it holds the host to the contract's defaults, buffers unbound.
+    bind(true);
+    EXPECT_TRUE(driver_.ProcessFrame(instance, {&input}, frame_.OutputFramebuffer()));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << f;
+    GLint unpack = 0, pack = 0;
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack);
+    EXPECT_EQ(GLuint(unpack), buffers[0]);
+    EXPECT_EQ(GLuint(pack), buffers[1]);
+    bind(false);
+  });
   glDeleteBuffers(2, buffers);
 }
 
