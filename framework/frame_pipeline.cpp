@@ -24,22 +24,20 @@ void FramePipeline::KitUniforms::SendTo(ffglex::FFGLShader& program) const {
 FramePipeline::FramePipeline(FXBase& effect) : effect_(effect), kitUniforms_(effect) {}
 
 FFResult FramePipeline::Init() {
-  const std::string vertexShader = effect_.GetVertexShaderCode();
+  const ComposedProgramTexts programs = effect_.ComposedPrograms();
   const StateSettings& state = effect_.GetStateSettings();
   const PreSettings& pre = effect_.GetPreSettings();
   const HistorySettings& history = effect_.GetHistorySettings();
 
-  const std::string& leanMain = effect_.GetLeanMainText();
-  bool ready = (leanMain.empty() || leanMain_.Compile(vertexShader, effect_.BuildFragmentSource(leanMain))) &&
-               maskPass_.Init() && fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
-  if (ready && state.on) {
+  bool ready = (!programs.leanMain || leanMain_.Compile(*programs.leanMain)) && maskPass_.Init() &&
+               fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
+  if (ready && programs.memory) {
     memory_.emplace(passes::EffectMemory::Settings{state.scale, state.passes});
-    ready = memory_->Init(vertexShader, effect_.BuildFragmentSource(effect_.GetMemoryText()),
-                          effect_.NameMemoryLines());
+    ready = memory_->Init(programs.memory->vertex, programs.memory->fragment, effect_.NameMemoryLines());
   }
-  if (ready && pre.on) {
+  if (ready && programs.pre) {
     pre_.emplace(passes::PrePass::Settings{pre.scale, pre.budget, {pre.cellsWidth, pre.cellsHeight}});
-    ready = pre_->Init(vertexShader, effect_.BuildFragmentSource(effect_.GetPreText()), effect_.NamePreLines());
+    ready = pre_->Init(programs.pre->vertex, programs.pre->fragment, effect_.NamePreLines());
   }
   if (ready && history.frames >= 1) {
     echo_.emplace(passes::EchoHistory::Settings{history.frames, history.scale, history.interval});

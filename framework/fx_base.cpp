@@ -111,6 +111,27 @@ void FXBase::DeclareFrameworkParams(bool reliefRequest, int maskKind) {
   for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, WithSpaces(GetParam(i)->GetName()), false);
 }
 
+namespace vyr {
+
+std::vector<const ffglex::ProgramText*> ComposedProgramTexts::All() const {
+  std::vector<const ffglex::ProgramText*> all = {&main};
+  for (const std::optional<ffglex::ProgramText>* text : {&leanMain, &memory, &pre})
+    if (*text) all.push_back(&**text);
+  return all;
+}
+
+}  // namespace vyr
+
+vyr::ComposedProgramTexts FXBase::ComposedPrograms() const {
+  vyr::ComposedProgramTexts programs;
+  programs.main = MainProgramText();
+  const std::string vertex = GetVertexShaderCode();
+  if (!leanMainText_.empty()) programs.leanMain = {{"lean main", vertex, BuildFragmentSource(leanMainText_)}};
+  if (state_.on) programs.memory = {{"memory", vertex, BuildFragmentSource(memoryText_)}};
+  if (pre_.on) programs.pre = {{"pre", vertex, BuildFragmentSource(preText_)}};
+  return programs;
+}
+
 ffglex::SourceLineNamer FXBase::NameMemoryLines() const { return NameFragmentLines(NamePieces(memoryMap_)); }
 
 ffglex::SourceLineNamer FXBase::NamePreLines() const { return NameFragmentLines(NamePieces(preMap_)); }

@@ -5,7 +5,9 @@
 // program texts. Construction makes no GL call; the frame pipeline owns every GL object
 // from Init until Clean.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/compose/source_map.h"
 #include "framework/frame_clock.h"
@@ -39,6 +41,16 @@ struct HistorySettings {
   float interval = 0.1f;    // seconds between captures
 };
 
+// The programs an effect compiles, exactly as compiled; only those switched on.
+struct ComposedProgramTexts {
+  ffglex::ProgramText main;                     // compiled by the kit
+  std::optional<ffglex::ProgramText> leanMain;  // when the main text has the relief or the reveal
+  std::optional<ffglex::ProgramText> memory;    // when the memory is on
+  std::optional<ffglex::ProgramText> pre;       // when the pre-pass is on
+
+  std::vector<const ffglex::ProgramText*> All() const;
+};
+
 // What "Mask kind" in SetupEffect means: where the person comes from.
 enum MaskKind : int { kMaskFromAlpha = 0, kMaskFromLumaKey = 1, kMaskFullFrame = 2 };
 
@@ -57,11 +69,11 @@ class FXBase : public ffglqs::Effect {
   bool IsMotionEnabled() const { return motionEnabled_; }     // framework motion parameters declared
   bool IsGenericInertiaOn() const { return genericInertia_; }  // FX_GENERIC_INERTIA of the main text
   const std::string& GetMemoryText() const { return memoryText_; }  // empty when the memory is off
-  // The main text without the relief and the reveal; empty when the main text has neither.
-  const std::string& GetLeanMainText() const { return leanMainText_; }
   const std::string& GetVolumeParameter() const { return volumeParameter_; }  // empty: none
   const std::string& GetPreText() const { return preText_; }        // empty when the pre-pass is off
-  // Name the origin of a line of BuildFragmentSource(GetMemoryText() / GetPreText()) in
+  // Composed anew on each call: for Init and for tests, not for frames.
+  vyr::ComposedProgramTexts ComposedPrograms() const;
+  // Name the origin of a line of the memory / pre program's fragment text in
   // compile errors: the kit's lines, or the piece (look, common library, ...) and its line.
   ffglex::SourceLineNamer NameMemoryLines() const;
   ffglex::SourceLineNamer NamePreLines() const;
@@ -121,7 +133,7 @@ class FXBase : public ffglqs::Effect {
   int lookMaterial_ = 0;
   bool motionEnabled_ = false;
   bool genericInertia_ = false;
-  std::string leanMainText_;
+  std::string leanMainText_;  // the main text without the relief and the reveal; empty: it has neither
   std::string volumeParameter_;
   std::string memoryText_;
   std::string preText_;

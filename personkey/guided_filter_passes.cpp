@@ -1,12 +1,11 @@
 #include "personkey/guided_filter_passes.h"
 
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kBoxMeanFS.h"
-#include "glsl/kGuideCoefficientsFS.h"
+#include "personkey/person_key_programs.h"
 
 namespace vyr::personkey {
 
-bool BoxMeanPass::Init() { return CompileWith(glsl::kBoxMeanFS); }
+bool BoxMeanPass::Init() { return CompileWith(PersonKeyPrograms().boxMean); }
 
 void BoxMeanPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint source, Axis axis, int radius,
                       const gpu::RenderTarget& target) {
@@ -19,7 +18,7 @@ void BoxMeanPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint source, Axis ax
   pass.Draw(quad);
 }
 
-bool GuideCoefficientsPass::Init() { return CompileWith(glsl::kGuideCoefficientsFS); }
+bool GuideCoefficientsPass::Init() { return CompileWith(PersonKeyPrograms().guideCoefficients); }
 
 void GuideCoefficientsPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint meanStats, float epsilon,
                                 const gpu::RenderTarget& target) {

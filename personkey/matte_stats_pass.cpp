@@ -1,17 +1,11 @@
 #include "personkey/matte_stats_pass.h"
 
-#include <string>
-
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kMatteCommon.h"
-#include "glsl/kMatteStatsFS.h"
+#include "personkey/person_key_programs.h"
 
 namespace vyr::personkey {
 
-bool MatteStatsPass::Init() {
-  const std::string source = std::string("#version 410 core\n") + glsl::kMatteCommon + glsl::kMatteStatsFS;
-  return CompileWith(source.c_str());
-}
+bool MatteStatsPass::Init() { return CompileWith(PersonKeyPrograms().matteStats); }
 
 void MatteStatsPass::Run(const ffglex::FFGLScreenQuad& quad, const Inputs& inputs, const gpu::RenderTarget& target) {
   gpu::FullScreenPass pass(target, shader_);

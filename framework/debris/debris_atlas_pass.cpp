@@ -1,12 +1,11 @@
 #include "framework/debris/debris_atlas_pass.h"
 
-#include "framework/debris/debris_program_text.h"
+#include "framework/debris/debris_programs.h"
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kDebrisAtlasFS.h"
 
 namespace vyr::debris {
 
-bool DebrisAtlasPass::Init() { return CompileWith(DebrisProgramText(glsl::kDebrisAtlasFS).c_str()); }
+bool DebrisAtlasPass::Init() { return CompileWith(DebrisPrograms().atlas); }
 
 void DebrisAtlasPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint effectFrame, const DebrisState& state,
                           const Uniforms& uniforms) {

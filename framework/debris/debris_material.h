@@ -4,6 +4,8 @@
 // same name.
 #include <array>
 
+#include "framework/debris/debris_shape.h"
+
 namespace vyr::debris {
 
 // Field order is the stored order. Sizes are half-extents in frame heights, speeds in frame
@@ -27,7 +29,7 @@ struct DebrisMaterial {
   float mDrip;      // above 0: slow undersides shed drips
   float mQuant;     // above 0.5: pieces snap to a grid of their own size
   float mTurb;      // random turbulence strength
-  int mShape;       // 0 chip, 1 polygon, 2 leaf, 3 drop, 4 gas, 5 light, 6 spark, 7 grain, 8 block
+  int mShape;       // a DebrisShape; sent as an int uniform
   float mSizeBy;    // violent moves push the size towards mSizeMax (> 0) or mSizeMin (< 0)
   float mRest;      // restitution on body, floor and walls
   float mFric;      // friction on body and floor

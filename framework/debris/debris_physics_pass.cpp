@@ -1,12 +1,11 @@
 #include "framework/debris/debris_physics_pass.h"
 
-#include "framework/debris/debris_program_text.h"
+#include "framework/debris/debris_programs.h"
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kDebrisPhysicsFS.h"
 
 namespace vyr::debris {
 
-bool DebrisPhysicsPass::Init() { return CompileWith(DebrisProgramText(glsl::kDebrisPhysicsFS).c_str()); }
+bool DebrisPhysicsPass::Init() { return CompileWith(DebrisPrograms().physics); }
 
 void DebrisPhysicsPass::Run(const ffglex::FFGLScreenQuad& quad, const Inputs& inputs, const DebrisState& state,
                             const Uniforms& uniforms, const DebrisMaterial& material) {

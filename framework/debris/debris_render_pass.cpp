@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "framework/debris/debris_render_programs.h"
+#include "framework/debris/debris_programs.h"
 #include "framework/gpu/frame_state_guard.h"
 #include "framework/gpu/pass_scope.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
@@ -29,10 +29,6 @@ template <size_t N>
 void SetSamplerUnits(ffglex::FFGLShader& program, const char* const (&samplers)[N]) {
   ffglex::ScopedShaderBinding binding(program.GetGLID());
   for (size_t unit = 0; unit < N; ++unit) glUniform1i(program.FindUniform(samplers[unit]), GLint(unit));
-}
-
-bool Compile(ffglex::FFGLShader& program, const ProgramText& text) {
-  return program.Compile(text.vertex, text.fragment);
 }
 
 // Binds `textures` on units 0, 1, ... of `scope`, in sampler order.
@@ -100,12 +96,12 @@ void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GL
 }
 
 bool DebrisRenderPass::Init() {
-  const DebrisRenderProgramTexts& texts = DebrisRenderPrograms();
-  bool built = Compile(table_, texts.table) && Compile(clear_, texts.clear) && Compile(shadow_, texts.shadow);
-  for (int shape = 0; built && shape < kShapes; ++shape) built = Compile(draw_[shape], texts.draw[shape]);
+  const DebrisProgramTexts& texts = DebrisPrograms();
+  bool built = table_.Compile(texts.table) && clear_.Compile(texts.clear) && shadow_.Compile(texts.shadow);
+  for (int shape = 0; built && shape < kShapes; ++shape) built = draw_[shape].Compile(texts.draw[shape]);
   for (int composition = 0; built && composition < kCompositions; ++composition)
-    built = Compile(compose_[composition], texts.compose[composition]);
-  built = built && Compile(composeOutput_, texts.composeOutput);
+    built = compose_[composition].Compile(texts.compose[composition]);
+  built = built && composeOutput_.Compile(texts.composeOutput);
   if (!built) {
     Clean();
     return false;

@@ -11,7 +11,7 @@
 #include <GL/glew.h>
 
 #include "framework/debris/debris_material.h"
-#include "framework/debris/debris_render_programs.h"
+#include "framework/debris/debris_shape.h"
 #include "framework/gpu/render_target.h"
 #include "kit/ffglex/FFGLObject.h"
 #include "kit/ffglex/FFGLScreenQuad.h"

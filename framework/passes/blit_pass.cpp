@@ -1,11 +1,10 @@
 #include "framework/passes/blit_pass.h"
 
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kBlitFS.h"
 
 namespace vyr::passes {
 
-bool BlitPass::EnsureReady() { return CompileOnFirstUse(glsl::kBlitFS); }
+bool BlitPass::EnsureReady() { return CompileOnFirstUse(PassProgram::kBlit); }
 
 void BlitPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint source) {
   gpu::FullScreenPass pass(gpu::PassScope::HostFramebuffer{}, shader_);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kCopyFS.h"
 
 namespace vyr::passes {
 
@@ -16,7 +15,7 @@ constexpr double kMinDelay = 0.02;
 
 }  // namespace
 
-bool EchoHistory::Init() { return CompileWith(glsl::kCopyFS); }
+bool EchoHistory::Init() { return CompileWith(PassProgram::kCopy); }
 
 void EchoHistory::Clean() {
   PassUnit::Clean();

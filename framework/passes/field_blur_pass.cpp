@@ -1,11 +1,10 @@
 #include "framework/passes/field_blur_pass.h"
 
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kFieldBlurFS.h"
 
 namespace vyr::passes {
 
-bool FieldBlurPass::Init() { return CompileWith(glsl::kFieldBlurFS); }
+bool FieldBlurPass::Init() { return CompileWith(PassProgram::kFieldBlur); }
 
 void FieldBlurPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint source, const gpu::RenderTarget& target,
                         const Uniforms& uniforms) {

@@ -1,9 +1,7 @@
 #include "framework/passes/field_stabiliser_pass.h"
 
-#include "glsl/kFieldStabFS.h"
-
 namespace vyr::passes {
 
-bool FieldStabiliserPass::Init() { return CompileWith(glsl::kFieldStabFS); }
+bool FieldStabiliserPass::Init() { return CompileWith(PassProgram::kFieldStabiliser); }
 
 }  // namespace vyr::passes

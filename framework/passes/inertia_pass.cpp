@@ -1,11 +1,10 @@
 #include "framework/passes/inertia_pass.h"
 
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kInertiaFS.h"
 
 namespace vyr::passes {
 
-bool InertiaPass::Init() { return CompileWith(glsl::kInertiaFS); }
+bool InertiaPass::Init() { return CompileWith(PassProgram::kInertia); }
 
 void InertiaPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint physField, const gpu::RenderTarget& target,
                       const Uniforms& uniforms) {

@@ -1,9 +1,7 @@
 #include "framework/passes/input_stabiliser_pass.h"
 
-#include "glsl/kInputStabFS.h"
-
 namespace vyr::passes {
 
-bool InputStabiliserPass::Init() { return CompileWith(glsl::kInputStabFS); }
+bool InputStabiliserPass::Init() { return CompileWith(PassProgram::kInputStabiliser); }
 
 }  // namespace vyr::passes

@@ -1,11 +1,10 @@
 #include "framework/passes/mask_pass.h"
 
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kMaskFS.h"
 
 namespace vyr::passes {
 
-bool MaskPass::Init() { return CompileWith(glsl::kMaskFS); }
+bool MaskPass::Init() { return CompileWith(PassProgram::kMask); }
 
 void MaskPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint inputTexture, const gpu::RenderTarget& target,
                    const Uniforms& uniforms) {

@@ -1,11 +1,10 @@
 #include "framework/passes/motion_field_pass.h"
 
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kMotionFS.h"
 
 namespace vyr::passes {
 
-bool MotionFieldPass::Init() { return CompileWith(glsl::kMotionFS); }
+bool MotionFieldPass::Init() { return CompileWith(PassProgram::kMotionField); }
 
 void MotionFieldPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint inputTexture, gpu::PingPongPair& pair,
                           const Uniforms& uniforms) {

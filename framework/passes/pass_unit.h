@@ -1,10 +1,10 @@
 #pragma once
-// Shape shared by every internal pass: a unit owns one program built from the pass vertex
-// shader and its fragment shader. Init() compiles it (through the program sharing table,
-// so instances on one context share it); Clean() releases it; Run() draws one full-screen
+// Shape shared by every internal pass: a unit owns one program of a program list (the
+// passes' own, or a list of a layer above). Init() compiles it (through the program sharing
+// table, so instances on one context share it); Clean() releases it; Run() draws one full-screen
 // pass with every input, target and uniform value given explicitly, and leaves GL state as
 // it found it (framebuffers, viewport, program, texture units).
-#include "glsl/kPassVS.h"
+#include "framework/passes/pass_programs.h"
 #include "kit/ffglex/FFGLShader.h"
 
 namespace vyr::passes {
@@ -15,7 +15,8 @@ class PassUnit {
   void Clean() { shader_.FreeGLResources(); }
 
  protected:
-  bool CompileWith(const char* fragmentShader) { return shader_.Compile(glsl::kPassVS, fragmentShader); }
+  bool CompileWith(PassProgram program) { return CompileWith(PassProgramText(program)); }
+  bool CompileWith(const ffglex::ProgramText& text) { return shader_.Compile(text); }
 
   ffglex::FFGLShader shader_;
 };
@@ -31,10 +32,10 @@ class FirstUsePassUnit : public PassUnit {
 
  protected:
   // True when the program is ready, compiling it now if no attempt has failed.
-  bool CompileOnFirstUse(const char* fragmentShader) {
+  bool CompileOnFirstUse(PassProgram program) {
     if (IsReady()) return true;
     if (failed_) return false;
-    failed_ = !CompileWith(fragmentShader);
+    failed_ = !CompileWith(program);
     return !failed_;
   }
 

@@ -1,9 +1,7 @@
 #include "framework/passes/physics_pass.h"
 
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kFlowTermsFS.h"
-#include "glsl/kPassVS.h"
-#include "glsl/kPhysicsFS.h"
+#include "framework/passes/pass_programs.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 
 namespace vyr::passes {
@@ -26,7 +24,8 @@ void Attach(GLuint output0, GLuint output1) {
 }  // namespace
 
 bool PhysicsPass::Init() {
-  if (!flowTerms_.Compile(glsl::kPassVS, glsl::kFlowTermsFS) || !solve_.Compile(glsl::kPassVS, glsl::kPhysicsFS))
+  if (!flowTerms_.Compile(PassProgramText(PassProgram::kFlowTerms)) ||
+      !solve_.Compile(PassProgramText(PassProgram::kPhysics)))
     return false;
   termsFramebuffer_ = MakeTwoOutputFramebuffer();
   stepFramebuffer_ = MakeTwoOutputFramebuffer();

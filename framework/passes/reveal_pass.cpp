@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "framework/gpu/full_screen_pass.h"
-#include "glsl/kRevealFS.h"
 
 namespace vyr::passes {
 
-bool RevealPass::Init() { return CompileOnFirstUse(glsl::kRevealFS); }
+bool RevealPass::Init() { return CompileOnFirstUse(PassProgram::kReveal); }
 
 void RevealPass::Run(const ffglex::FFGLScreenQuad& quad, const gpu::PingPongPair& stabilised,
                      gpu::PingPongPair& reveal, const Uniforms& uniforms) {

@@ -12,6 +12,7 @@
 
 #include "kit/ffglex/FFGLObject.h"
 #include "kit/ffglex/FFGLProgramSharingTable.h"
+#include "kit/ffglex/FFGLProgramText.h"
 #include "kit/ffglex/FFGLShaderLog.h"
 
 namespace ffglex {
@@ -28,6 +29,7 @@ class FFGLShader {
   // Compile errors go to the debugger output and standard output ("Vertex Shader error: ",
   // "Geometry Shader error: ", "Fragment Shader error: " + driver log). False on failure.
   bool Compile(const std::string& vertexShader, const std::string& fragmentShader);
+  bool Compile(const ProgramText& text) { return Compile(text.vertex, text.fragment); }
   // Geometry and fragment sources may be empty; the fragment source only when varyings
   // are captured (interleaved transform feedback).
   bool Compile(const std::string& vertexShader, const std::string& geometryShader,

@@ -30,7 +30,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct& viewport) {
   // Textures made here, with or without data, must not read from a host's pixel buffer.
   const ffglex::ScopedPixelBuffersUnbound pixelBuffers;
   shader_.SetFragmentLineNamer(NameFragmentLines(fragmentCodeLines_));
-  const bool ready = shader_.Compile(GetVertexShaderCode(), BuildFragmentSource(fragmentShaderCode_)) &&
+  const bool ready = shader_.Compile(MainProgramText()) &&
                      quad_.Initialise() && Init() != FF_FAIL;
   if (!ready) {
     DeInitGL();
@@ -84,6 +84,10 @@ void Plugin::SendHostUniforms(ffglex::FFGLShader& shader, HostUniformLocations& 
   glProgramUniform1f(program, locations.bpm, GetBpm());
   glProgramUniform1f(program, locations.phase, GetBarPhase());
   for (size_t i = 0; i < params.size(); ++i) glProgramUniform1f(program, locations.params[i], params[i]->GetValue());
+}
+
+ffglex::ProgramText Plugin::MainProgramText() const {
+  return {"main", GetVertexShaderCode(), BuildFragmentSource(fragmentShaderCode_)};
 }
 
 std::string Plugin::BuildFragmentSource(const std::string& code) const {

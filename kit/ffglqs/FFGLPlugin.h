@@ -57,6 +57,8 @@ class Plugin : public CFFGLPlugin {
   // `code` through `codeLines` (as "fragment code line 40" without one).
   ffglex::SourceLineNamer NameFragmentLines(ffglex::SourceLineNamer codeLines) const;
   virtual const char* GetVertexShaderCode() const = 0;
+  // The main program exactly as InitGL compiles it, labelled "main".
+  ffglex::ProgramText MainProgramText() const;
 
   const std::string& GetFragmentShader() const { return fragmentShaderCode_; }
 

@@ -1,7 +1,8 @@
+#include <map>
+#include <set>
 #include <string>
 
 #include "framework/fx_base.h"
-
 #include "kit/ffglex/FFGLShader.h"
 #include "tests/support/composed_look_programs.h"
 #include "tests/support/gl_test.h"
@@ -13,22 +14,31 @@ class ComposedProgramsGLTest : public vyr::test::GLTest {};
 // Compiles the way the plugin does (kit shader object, effect vertex shader); the driver's log
 // goes to standard output with the kit's prefixes when it fails.
 TEST_F(ComposedProgramsGLTest, EveryProgramOfTheLooksCompilesAndLinks) {
-  ORVE_Lumiveil look;
-  for (const vyr::test::ComposedFragment& program : vyr::test::ComposedFragmentsOfLooks()) {
+  // A uniform read only on the path the program's main must reach: it stays active only if
+  // the main reaches the look's code. Every program has one, and every one here is compiled.
+  const std::map<std::string, const char*> activeUniformOf = {
+      {"light-body main", "Stars"},    {"light-body lean main", "Stars"}, {"light-body memory", "Trail"},
+      {"pre fixture main", "preTex"}, {"pre fixture lean main", "preTex"}, {"pre fixture pre", "maskField"},
+  };
+  std::set<std::string> compiled;
+  for (const ffglex::ProgramText& program : vyr::test::ComposedProgramsOfLooks()) {
     SCOPED_TRACE(program.label);
+    const auto activeUniform = activeUniformOf.find(program.label);
+    ASSERT_NE(activeUniform, activeUniformOf.end()) << "no uniform named for this program";
     ffglex::FFGLShader shader;
-    EXPECT_TRUE(shader.Compile(look.GetVertexShaderCode(), program.source));
-    // A uniform of the program's own path stays active only if its main reaches the look's code.
-    EXPECT_GE(shader.FindUniform(program.activeUniform), 0) << program.activeUniform;
+    EXPECT_TRUE(shader.Compile(program));
+    EXPECT_GE(shader.FindUniform(activeUniform->second), 0) << activeUniform->second;
     shader.FreeGLResources();
     EXPECT_NO_GL_ERROR(program.label);
+    compiled.insert(program.label);
   }
+  EXPECT_EQ(compiled.size(), activeUniformOf.size());
 }
 
 TEST_F(ComposedProgramsGLTest, LookWithTwoMainsDoesNotCompile) {
   vyr::test::TwoMainsLook look;
   ffglex::FFGLShader shader;
-  EXPECT_FALSE(shader.Compile(look.GetVertexShaderCode(), look.BuildFragmentSource(look.GetFragmentShader())));
+  EXPECT_FALSE(shader.Compile(look.MainProgramText()));
   EXPECT_FALSE(shader.IsReady());
   shader.FreeGLResources();
   EXPECT_NO_GL_ERROR("failed compile");

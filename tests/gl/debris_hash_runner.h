@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/debris/debris_program_text.h"
+#include "framework/debris/debris_programs.h"
 #include "tests/support/glsl_runner.h"
 
 namespace vyr::test {

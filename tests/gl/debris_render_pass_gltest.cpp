@@ -8,15 +8,8 @@
 #include <vector>
 
 #include "framework/debris/debris_material.h"
-#include "framework/debris/debris_program_text.h"
+#include "framework/debris/debris_programs.h"
 #include "framework/debris/debris_render_pass.h"
-#include "glsl/kDebrisComposeFS.h"
-#include "glsl/kDebrisLayersClearFS.h"
-#include "glsl/kDebrisPieceDrawFS.h"
-#include "glsl/kDebrisPieceFS.h"
-#include "glsl/kDebrisPieceTableGLSL.h"
-#include "glsl/kDebrisReachGLSL.h"
-#include "glsl/kDebrisShadowFS.h"
 #include "glsl/kDebrisRenderReferenceFS.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 #include "tests/gl/gpu_test_support.h"
@@ -115,14 +108,7 @@ float ChangedShare(const Pixels& a, const Pixels& b) {
 const DebrisMaterial& Row(int row) { return DebrisMaterials()[size_t(row)]; }
 constexpr int kWater = 3, kLight = 6, kSparks = 7, kDigital = 9;
 
-TEST_F(DebrisRenderPassGLTest, ProgramsPassTheReferenceFrontEnd) {
-  const std::vector<const debris::ProgramText*> programs = debris::DebrisRenderPrograms().All();
-  EXPECT_EQ(programs.size(), size_t(3 + debris::kShapeCount + debris::kCompositionCount + 1));
-  for (const debris::ProgramText* program : programs) {
-    std::string log;
-    EXPECT_TRUE(ValidateVertexWithGlslang(program->vertex, &log)) << log;
-    EXPECT_TRUE(ValidateFragmentWithGlslang(program->fragment, &log)) << log;
-  }
+TEST_F(DebrisRenderPassGLTest, ReferencePassesTheReferenceFrontEnd) {
   std::string log;
   EXPECT_TRUE(ValidateFragmentWithGlslang(debris::DebrisProgramText(glsl::kDebrisRenderReferenceFS), &log)) << log;
 }

@@ -14,17 +14,12 @@
 #include "framework/passes/input_stabiliser_pass.h"
 #include "framework/passes/mask_pass.h"
 #include "framework/passes/mask_smoothing.h"
-#include "glsl/kFieldBlurFS.h"
 #include "glsl/kFieldBlurFilteredFS.h"
-#include "glsl/kFieldStabFS.h"
-#include "glsl/kInputStabFS.h"
-#include "glsl/kMaskFS.h"
 #include "glsl/kPassVS.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "tests/gl/mask_reference.h"
 #include "tests/gl/motion_pass_fixture.h"
 #include "tests/support/gl_test.h"
-#include "tests/support/glsl_runner.h"
 
 namespace vyr::test {
 namespace {
@@ -338,14 +333,6 @@ TEST_F(MaskPassesGLTest, PassesLeaveTheHostStateAsFound) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   stab.Clean();
   EXPECT_NO_GL_ERROR("state check");
-}
-
-TEST_F(MaskPassesGLTest, ShadersPassTheReferenceFrontEnd) {
-  const char* const shaders[] = {glsl::kInputStabFS, glsl::kMaskFS, glsl::kFieldBlurFS, glsl::kFieldStabFS};
-  for (const char* source : shaders) {
-    std::string log;
-    EXPECT_TRUE(ValidateFragmentWithGlslang(source, &log)) << log;
-  }
 }
 
 TEST_F(MaskPassesGLTest, UnitsOnOneContextShareTheirProgramAndCleanReleasesIt) {

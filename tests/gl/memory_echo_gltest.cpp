@@ -10,14 +10,11 @@
 #include "framework/gpu/render_target.h"
 #include "framework/passes/blit_pass.h"
 #include "framework/passes/echo_history.h"
-#include "glsl/kBlitFS.h"
-#include "glsl/kCopyFS.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "kit/ffglex/FFGLShader.h"
 #include "tests/gl/gpu_test_support.h"
 #include "tests/gl/memory_test_support.h"
 #include "tests/support/gl_test.h"
-#include "tests/support/glsl_runner.h"
 
 namespace vyr::test {
 namespace {
@@ -211,13 +208,6 @@ TEST_F(MemoryEchoGLTest, BlitUpscalesIntoTheBoundFramebufferAndLeavesStateAsFoun
   EXPECT_FALSE(blit.IsReady());
   source.Destroy();
   host.Destroy();
-}
-
-TEST_F(MemoryEchoGLTest, CopyAndBlitShadersPassTheReferenceFrontEnd) {
-  for (const char* source : {glsl::kCopyFS, glsl::kBlitFS}) {
-    std::string log;
-    EXPECT_TRUE(ValidateFragmentWithGlslang(source, &log)) << log;
-  }
 }
 
 }  // namespace

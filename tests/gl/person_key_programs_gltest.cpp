@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "glsl/kBoxMeanFS.h"
-#include "glsl/kGuideCoefficientsFS.h"
-#include "glsl/kMatteCommon.h"
-#include "glsl/kMatteStatsFS.h"
-#include "glsl/kPassVS.h"
 #include "kit/ffglex/FFGLShader.h"
 #include "personkey/person_key.h"
+#include "personkey/person_key_programs.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/glsl_runner.h"
 
@@ -22,24 +19,15 @@ class PersonKeyProgramsGLTest : public GLTest {};
 
 TEST_F(PersonKeyProgramsGLTest, EveryProgramBuildsHereAndInTheReferenceFrontEnd) {
   VYR_PersonKey key;
-  struct Program {
-    const char* name;
-    std::string vertex;
-    std::string fragment;
-  };
-  const Program programs[] = {
-      {"matte statistics", glsl::kPassVS, std::string("#version 410 core\n") + glsl::kMatteCommon + glsl::kMatteStatsFS},
-      {"box mean", glsl::kPassVS, glsl::kBoxMeanFS},
-      {"guide coefficients", glsl::kPassVS, glsl::kGuideCoefficientsFS},
-      {"main", key.GetVertexShaderCode(), key.BuildFragmentSource(key.GetFragmentShader())},
-  };
-  for (const Program& program : programs) {
+  const ffglex::ProgramText main = key.MainProgramText();
+  std::vector<const ffglex::ProgramText*> programs = personkey::PersonKeyPrograms().All();
+  programs.push_back(&main);
+  for (const ffglex::ProgramText* program : programs) {
     ffglex::FFGLShader shader;
-    EXPECT_TRUE(shader.Compile(program.vertex, program.fragment)) << program.name;
+    EXPECT_TRUE(shader.Compile(*program)) << program->label;
     shader.FreeGLResources();
-    std::string log;
-    EXPECT_TRUE(ValidateFragmentWithGlslang(program.fragment, &log)) << program.name << ": " << log;
   }
+  ExpectProgramsPassGlslang(programs);
   EXPECT_NO_GL_ERROR("building the person key's programs");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The fragment programs the plugin compiles for its looks, taken from the looks themselves:
-// the texts SetupEffect composed, each behind the kit's own fragment-source builder (header,
-// effect inputs, one uniform per parameter). Shared by the GL compile test and the glslang test.
+// The programs the plugin compiles for its looks, taken from the looks themselves: each look's
+// ComposedPrograms(), the list its Init compiles. Shared by the GL compile test and the glslang
+// test.
 #include <string>
 #include <vector>
 
@@ -33,22 +33,19 @@ class TwoMainsLook : public FXBase {
   }
 };
 
-struct ComposedFragment {
-  std::string label;
-  std::string source;         // complete fragment text, as the plugin compiles it
-  const char* activeUniform;  // read only on the path this program's main must reach
-};
-
-// Main and memory programs of the light-body look, main and pre programs of the pre fixture.
-inline std::vector<ComposedFragment> ComposedFragmentsOfLooks() {
-  ORVE_Lumiveil look;
-  PreFixtureLook preLook;
-  return {
-      {"light-body main", look.BuildFragmentSource(look.GetFragmentShader()), "Stars"},
-      {"light-body memory", look.BuildFragmentSource(look.GetMemoryText()), "Trail"},
-      {"pre fixture main", preLook.BuildFragmentSource(preLook.GetFragmentShader()), "preTex"},
-      {"pre fixture pre", preLook.BuildFragmentSource(preLook.GetPreText()), "maskField"},
+// Every program of the light-body look, then of the pre fixture, labelled "<look> <program>".
+inline std::vector<ffglex::ProgramText> ComposedProgramsOfLooks() {
+  std::vector<ffglex::ProgramText> all;
+  auto append = [&all](const std::string& lookName, const FXBase& look) {
+    const ComposedProgramTexts programs = look.ComposedPrograms();
+    for (const ffglex::ProgramText* program : programs.All()) {
+      all.push_back(*program);
+      all.back().label = lookName + " " + program->label;
+    }
   };
+  append("light-body", ORVE_Lumiveil());
+  append("pre fixture", PreFixtureLook());
+  return all;
 }
 
 }  // namespace vyr::test

@@ -48,7 +48,7 @@ void main() {
   vec4 front = vec4(0.0), back = vec4(0.0);
   vec3 glowF = vec3(0.0), glowB = vec3(0.0);
   float floorShadow = 0.0;
-  bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
+  bool shiny = mShape == SHAPE_POLYGON || mShape == SHAPE_DROP || mShape == SHAPE_BLOCK;
 
   for (int i = 0; i < 96; ++i) {
     vec4 s0 = pieceState(s0Tex, i), s2 = pieceState(s2Tex, i), s3 = pieceState(s3Tex, i);
@@ -61,10 +61,10 @@ void main() {
     float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
     float szMax = sz0 * (1.0 + mExpand) * 1.35;
     if (mQuant > 0.5) ext = max(ext, 0.71 * max(szMax, 0.004) + 1.85 * sz0 * (1.0 + mExpand));
-    if (mShape == 5)
+    if (mShape == SHAPE_LIGHT)
       ext = max(ext, 4.4 * (szMax + 0.5 * spd * lastDt) + abs(mFlutA / max(mFlutW, 0.001)) * persp);
-    if (mShape >= 2 && mShape <= 7 && mShape != 5 && mShape != 6)
-      ext = max(ext, sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * (mShape == 2 ? 1.7 : 2.0) +
+    if (mShape == SHAPE_LEAF || mShape == SHAPE_DROP || mShape == SHAPE_GAS || mShape == SHAPE_GRAIN)
+      ext = max(ext, sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * (mShape == SHAPE_LEAF ? 1.7 : 2.0) +
                          abs(mFlutA / max(mFlutW, 0.001)) * persp + spd * lastDt * 1.5);
     vec2 dp0 = P - cp;
 
@@ -90,7 +90,7 @@ void main() {
     float sz = sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
     vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * persp;
     float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
-    if (spd > 1e-4 && mShape != 3 && mShape != 6) {
+    if (spd > 1e-4 && mShape != SHAPE_DROP && mShape != SHAPE_SPARK) {
       vec2 e = vP / spd;
       dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
     }
@@ -101,7 +101,7 @@ void main() {
     float ang = s1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
     float tilt = s3.z + (mFlutW > 0.0 ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
     float ct = cos(tilt);
-    float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
+    float fore = max(abs(ct), mShape == SHAPE_LEAF ? 0.38 : 0.2);
     float ca = cos(ang), sa = sin(ang);
     vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
     vec2 lf = vec2(l.x / fore, l.y);
@@ -116,14 +116,14 @@ void main() {
     float emissive = 0.0, thick = 0.0, m = 0.0;
     vec4 c = vec4(0.0);
 
-    if (mShape == 0) {
+    if (mShape == SHAPE_CHIP) {
       float th = satan(lf.y, lf.x);
       float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
       float r = length(lf);
       m = 1.0 - smoothstep(rr - 0.06, rr, r);
       thick = smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, r) * 0.35;
       c = atlasAt(i, tuv);
-    } else if (mShape == 1) {
+    } else if (mShape == SHAPE_POLYGON) {
       float nn = 3.0 + floor(fract(ph * 0.37) * 3.0);
       float th = satan(lf.y, lf.x) + ph;
       float rp = cos(3.14159 / nn) / cos(mod(th, 6.28318 / nn) - 3.14159 / nn);
@@ -132,14 +132,14 @@ void main() {
       thick = smoothstep(0.82 * rp - 0.1 - (1.0 - fore) * 0.35, 0.82 * rp - 0.02, r);
       c = atlasAt(i, tuv);
       c.rgb += 0.3 * thick * c.a;
-    } else if (mShape == 2) {
+    } else if (mShape == SHAPE_LEAF) {
       float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
       m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * step(abs(lf.y), 1.0);
       thick = smoothstep(w - 0.1, w - 0.02, abs(lf.x)) * 0.25;
       c = atlasAt(i, tuv);
       c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
       c.rgb += vec3(0.12, 0.14, 0.05) * exp(-90.0 * lf.x * lf.x) * c.a;
-    } else if (mShape == 3) {
+    } else if (mShape == SHAPE_DROP) {
       vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, -1.0);
       vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
       q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
@@ -155,7 +155,7 @@ void main() {
       n = nd;
       dif = 1.0;
       backside = 1.0;
-    } else if (mShape == 4) {
+    } else if (mShape == SHAPE_GAS) {
       float rot = age * (0.6 + 0.4 * fract(ph));
       vec2 o1 = vec2(cos(ph + rot), sin(ph + rot)) * 0.45;
       vec2 o2 = vec2(cos(1.7 * ph - rot), sin(1.7 * ph - rot)) * 0.4;
@@ -163,7 +163,7 @@ void main() {
       m = (exp(-2.2 * r * r) + 0.7 * exp(-3.0 * dot(l - o1, l - o1)) + 0.6 * exp(-3.5 * dot(l - o2, l - o2))) * 0.32;
       c = vec4(unpm(atlasAt(i, clamp(l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
       emissive = mAdditive;
-    } else if (mShape == 5) {
+    } else if (mShape == SHAPE_LIGHT) {
       float r = length(l);
       float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
       m = (exp(-14.0 * r * r) +
@@ -171,7 +171,7 @@ void main() {
           mix(1.0, tw, mTwinkle);
       c = vec4(mix(unpm(atlasAt(i, centre), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
       emissive = 1.0;
-    } else if (mShape == 6) {
+    } else if (mShape == SHAPE_SPARK) {
       vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, 1.0);
       vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
       float len = 1.0 + mStretch * spd * 14.0 + blurLen;
@@ -182,7 +182,7 @@ void main() {
       vec3 hot = mix(unpm(atlasAt(i, centre), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8;
       c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), 0.6 * cool), 1.0);
       emissive = 1.0;
-    } else if (mShape == 7) {
+    } else if (mShape == SHAPE_GRAIN) {
       m = 1.0 - smoothstep(0.7, 1.0, length(l));
       c = vec4(unpm(atlasAt(i, centre), vec3(0.7)) * (0.8 + 0.4 * h21(float(i), 3.0)), 1.0);
     } else {
@@ -194,7 +194,7 @@ void main() {
       c = atlasAt(i, clamp(lq * 0.5 + 0.5, 0.02, 0.98));
     }
 
-    if (emissive < 0.5 && mShape != 3) {
+    if (emissive < 0.5 && mShape != SHAPE_DROP) {
       vec3 alb = unpm(c, vec3(0.5));
       float nearFloor = exp(-max(s0.y - 0.03, 0.0) * 10.0);
       vec3 floorBounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * nearFloor;
@@ -204,9 +204,9 @@ void main() {
       c = vec4(min(col, 1.0) * c.a, c.a);
     }
     c.rgb *= 0.72 + 0.56 * fract(ph * 3.17);
-    if (mShape == 4) m /= (1.0 + mExpand * (1.0 - life)) * (1.0 + mExpand * (1.0 - life));
-    if (mShape == 5) m += 0.18 / (1.0 + 10.0 * dot(l, l));
-    float rb = length(mShape >= 3 ? l : lf);
+    if (mShape == SHAPE_GAS) m /= (1.0 + mExpand * (1.0 - life)) * (1.0 + mExpand * (1.0 - life));
+    if (mShape == SHAPE_LIGHT) m += 0.18 / (1.0 + 10.0 * dot(l, l));
+    float rb = length(mShape == SHAPE_CHIP || mShape == SHAPE_POLYGON || mShape == SHAPE_LEAF ? lf : l);
     float blob = exp(-1.6 * rb * rb) * 0.85;
     m = mix(m, min(m, blob) + 0.35 * blob, endB) * (1.0 - 0.85 * endB);
     float dof = clamp(abs(z) * 0.35, 0.0, 0.6);

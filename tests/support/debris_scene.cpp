@@ -1,6 +1,6 @@
 #include "tests/support/debris_scene.h"
 
-#include "framework/debris/debris_program_text.h"
+#include "framework/debris/debris_programs.h"
 #include "glsl/kDebrisRenderReferenceFS.h"
 #include "glsl/kPassVS.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
@@ -128,7 +128,7 @@ debris::DebrisRenderInputs DebrisScene::Inputs(const debris::DebrisMaterial& mat
 }
 
 bool DebrisRenderReference::Init(const std::string& defines) {
-  return program_.Compile(glsl::kPassVS, debris::DebrisProgramText((defines + glsl::kDebrisRenderReferenceFS).c_str()));
+  return program_.Compile(glsl::kPassVS, debris::DebrisProgramText(defines + glsl::kDebrisRenderReferenceFS));
 }
 
 void DebrisRenderReference::Run(const ffglex::FFGLScreenQuad& quad, const debris::DebrisRenderInputs& inputs,

@@ -1,11 +1,13 @@
 #include "tests/support/glsl_runner.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "framework/glsl/program_libraries.h"
 #include "framework/gpu/full_screen_pass.h"
@@ -113,6 +115,17 @@ bool ValidateFragmentWithGlslang(const std::string& source, std::string* log) {
 
 bool ValidateVertexWithGlslang(const std::string& source, std::string* log) {
   return ValidateWithGlslang(source, "vert", log);
+}
+
+void ExpectProgramsPassGlslang(const std::vector<const ffglex::ProgramText*>& programs) {
+  std::set<std::string> checkedVertexTexts;
+  for (const ffglex::ProgramText* program : programs) {
+    SCOPED_TRACE(program->label);
+    std::string log;
+    if (checkedVertexTexts.insert(program->vertex).second)
+      EXPECT_TRUE(ValidateVertexWithGlslang(program->vertex, &log)) << log;
+    EXPECT_TRUE(ValidateFragmentWithGlslang(program->fragment, &log)) << log;
+  }
 }
 
 GlslRunner::~GlslRunner() {

@@ -12,6 +12,7 @@
 
 #include "framework/compose/effect_composition.h"
 #include "framework/gpu/render_target.h"
+#include "kit/ffglex/FFGLProgramText.h"
 #include "kit/ffglex/FFGLScreenQuad.h"
 #include "kit/ffglex/FFGLShader.h"
 
@@ -47,6 +48,9 @@ std::string PreProgramSource(std::string_view look, const std::vector<std::strin
 // Runs the reference GLSL front end over a fragment shader text; false with its log on error.
 bool ValidateFragmentWithGlslang(const std::string& source, std::string* log);
 bool ValidateVertexWithGlslang(const std::string& source, std::string* log);
+// Every program of a list through the reference front end, each distinct vertex text once (a
+// list's programs mostly share one); each rejected text fails the test, naming its program.
+void ExpectProgramsPassGlslang(const std::vector<const ffglex::ProgramText*>& programs);
 
 class GlslRunner {
  public:

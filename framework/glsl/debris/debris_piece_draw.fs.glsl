@@ -1,6 +1,6 @@
 // One piece's drawing over the part of the output it can reach, into the layer targets:
 // its colour (premultiplied, over what earlier pieces of its layer left: blended in index
-// order) and its glow (added). Built once per shape: SHAPE (0 to 8) is defined in front.
+// order) and its glow (added). Built once per shape: SHAPE (a SHAPE_* name) is defined in front.
 // Composed after the hash and debris_piece_table.glsl.
 layout(location = 0) out vec4 layerOut;
 layout(location = 1) out vec4 glowOut;
@@ -15,8 +15,10 @@ uniform float aspect;
 uniform float mAdditive;
 
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // key light
-#define LIT (SHAPE != 3 && SHAPE != 5 && SHAPE != 6)  // room lighting (gas: unless it glows)
-#define NEEDS_ENV (LIT || SHAPE == 3)
+// room lighting (gas: unless it glows)
+#define LIT (SHAPE != SHAPE_DROP && SHAPE != SHAPE_LIGHT && SHAPE != SHAPE_SPARK)
+#define NEEDS_ENV (LIT || SHAPE == SHAPE_DROP)
+#define FLAT (SHAPE == SHAPE_CHIP || SHAPE == SHAPE_POLYGON || SHAPE == SHAPE_LEAF)
 
 vec3 unpm(vec4 c, vec3 d) { return c.a > 0.001 ? c.rgb / c.a : d; }
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
@@ -33,7 +35,7 @@ float segmentDistance(vec2 p, vec2 a, vec2 b) {
 bool reaches(vec2 P) {
   vec4 reach = rows[kRowReach];
   vec2 dp0 = P - reach.xy;
-#if SHAPE == 3 || SHAPE == 6
+#if SHAPE == SHAPE_DROP || SHAPE == SHAPE_SPARK
   vec4 streak = rows[kRowStreak];
   return dot(dp0, dp0) <= reach.z && segmentDistance(P, streak.xy, streak.zw) <= reach.w;
 #else
@@ -71,7 +73,7 @@ void main() {
   float emissive = 0.0, thick = 0.0, m = 0.0;
   vec4 c = vec4(0.0);
 
-#if SHAPE == 0  // irregular chip
+#if SHAPE == SHAPE_CHIP  // irregular chip
   float ph = shape.x;
   float th = satan(lf.y, lf.x);
   float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
@@ -79,7 +81,7 @@ void main() {
   m = 1.0 - smoothstep(rr - 0.06, rr, r);
   thick = smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, r) * 0.35;
   c = atlasAt(i, tuv);
-#elif SHAPE == 1  // cut polygon, 3 to 5 sides; the cut edge catches light
+#elif SHAPE == SHAPE_POLYGON  // cut polygon, 3 to 5 sides; the cut edge catches light
   float nn = shape.x;
   float th = satan(lf.y, lf.x) + shape.y;
   float rp = cos(3.14159 / nn) / cos(mod(th, 6.28318 / nn) - 3.14159 / nn);
@@ -88,14 +90,14 @@ void main() {
   thick = smoothstep(0.82 * rp - 0.1 - (1.0 - fore) * 0.35, 0.82 * rp - 0.02, r);
   c = atlasAt(i, tuv);
   c.rgb += 0.3 * thick * c.a;
-#elif SHAPE == 2  // leaf with midrib
+#elif SHAPE == SHAPE_LEAF  // leaf with midrib
   float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
   m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * step(abs(lf.y), 1.0);
   thick = smoothstep(w - 0.1, w - 0.02, abs(lf.x)) * 0.25;
   c = atlasAt(i, tuv);
   c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
   c.rgb += vec3(0.12, 0.14, 0.05) * exp(-90.0 * lf.x * lf.x) * c.a;
-#elif SHAPE == 3  // liquid drop, stretched along its travel, lit in screen axes
+#elif SHAPE == SHAPE_DROP  // liquid drop, stretched along its travel, lit in screen axes
   vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
   q.x /= shape.x;
   m = 1.0 - smoothstep(0.85, 1.0, length(q));
@@ -107,20 +109,20 @@ void main() {
   col += vec3(1.0) * specular(nd, Lk, 50.0) * 1.6;
   float a = 0.85 + 0.15 * fr;
   c = vec4(min(col, 1.0) * a, a);
-#elif SHAPE == 4  // rolling gas cloud
+#elif SHAPE == SHAPE_GAS  // rolling gas cloud
   vec2 o1 = shape.xy, o2 = shape.zw;
   float r = length(l);
   m = (exp(-2.2 * r * r) + 0.7 * exp(-3.0 * dot(l - o1, l - o1)) + 0.6 * exp(-3.5 * dot(l - o2, l - o2))) * 0.32;
   c = vec4(unpm(atlasAt(i, clamp(l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
   emissive = mAdditive;
-#elif SHAPE == 5  // point light with cross flare
+#elif SHAPE == SHAPE_LIGHT  // point light with cross flare
   float r = length(l);
   m = (exp(-14.0 * r * r) +
        (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y) + exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x)) * 0.5) *
       shape.x;
   c = vec4(shape.yzw, 1.0);
   emissive = 1.0;
-#elif SHAPE == 6  // spark streak, white-hot cooling to orange and red
+#elif SHAPE == SHAPE_SPARK  // spark streak, white-hot cooling to orange and red
   vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
   float len = shape.x;
   float along = clamp(q.x / len, -1.0, 0.3);
@@ -128,7 +130,7 @@ void main() {
   m *= extra.z;
   c = vec4(shape.yzw, 1.0);
   emissive = 1.0;
-#elif SHAPE == 7  // grain
+#elif SHAPE == SHAPE_GRAIN  // grain
   m = 1.0 - smoothstep(0.7, 1.0, length(l));
   c = vec4(shape.yzw, 1.0);
 #else  // pixel block (its blinking is in the table)
@@ -150,13 +152,13 @@ void main() {
   }
 #endif
   c.rgb *= tone.x;
-#if SHAPE == 4
+#if SHAPE == SHAPE_GAS
   m /= extra.y;
-#elif SHAPE == 5
+#elif SHAPE == SHAPE_LIGHT
   m += 0.18 / (1.0 + 10.0 * dot(l, l));  // a halo
 #endif
   // End of life: a fading blob; only flat shapes foreshorten it.
-  float rb = length(SHAPE >= 3 ? l : lf);
+  float rb = length(FLAT ? lf : l);
   float blob = exp(-1.6 * rb * rb) * 0.85;
   m = mix(m, min(m, blob) + 0.35 * blob, endB) * (1.0 - 0.85 * endB);
   m *= fade.z;

@@ -36,12 +36,12 @@ Projection projectPiece(vec4 s0, vec4 s2, vec4 s3) {
   p.ext = p.sz0 * (1.0 + mStretch * p.spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + p.spd * lastDt * 1.5;
   float szMax = p.sz0 * (1.0 + mExpand) * 1.35;
   if (mQuant > 0.5) p.ext = max(p.ext, 0.71 * max(szMax, 0.004) + 1.85 * p.sz0 * (1.0 + mExpand));
-  if (mShape == 5)
+  if (mShape == SHAPE_LIGHT)
     p.ext = max(p.ext, 4.4 * (szMax + 0.5 * p.spd * lastDt) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp);
   // Soft shapes (drops, gas, grains) still show past 1.7 sizes, and a fluttering leaf sways by
   // its amplitude times the perspective.
-  if (mShape >= 2 && mShape <= 7 && mShape != 5 && mShape != 6)
-    p.ext = max(p.ext, p.sz0 * (1.0 + mStretch * p.spd * 8.0) * (1.0 + mExpand) * (mShape == 2 ? 1.7 : 2.0) +
+  if (mShape == SHAPE_LEAF || mShape == SHAPE_DROP || mShape == SHAPE_GAS || mShape == SHAPE_GRAIN)
+    p.ext = max(p.ext, p.sz0 * (1.0 + mStretch * p.spd * 8.0) * (1.0 + mExpand) * (mShape == SHAPE_LEAF ? 1.7 : 2.0) +
                            abs(mFlutA / max(mFlutW, 0.001)) * p.persp + p.spd * lastDt * 1.5);
   return p;
 }
@@ -62,12 +62,12 @@ const float kSparkGlow = 2.31;    // the brightest spark colour: 1.8 times the l
 // `sz`: the piece's size this frame; `endB`: its end-of-life blend.
 Streak streakOf(Projection p, float sz, float endB) {
   Streak s = Streak(p.cp, p.cp, -1.0);
-  if ((mShape != 3 && mShape != 6) || mQuant > 0.5) return s;
-  vec2 e = p.spd > 1e-4 ? p.vP / p.spd : vec2(0.0, mShape == 3 ? -1.0 : 1.0);
+  if ((mShape != SHAPE_DROP && mShape != SHAPE_SPARK) || mQuant > 0.5) return s;
+  vec2 e = p.spd > 1e-4 ? p.vP / p.spd : vec2(0.0, mShape == SHAPE_DROP ? -1.0 : 1.0);
   float szMax = p.sz0 * (1.0 + mExpand) * 1.35;
   float blur = p.spd * lastDt * 0.5;  // blurLen times the size
   float behind, ahead;
-  if (mShape == 3) {
+  if (mShape == SHAPE_DROP) {
     behind = ahead = szMax * (1.0 + mStretch * p.spd * 8.0) + blur;
   } else {
     behind = szMax * (1.0 + mStretch * p.spd * 14.0) + blur;
@@ -75,8 +75,8 @@ Streak streakOf(Projection p, float sz, float endB) {
   }
   s.a = p.cp - e * behind;
   s.b = p.cp + e * ahead;
-  float brightest = mShape == 6 ? kSparkGlow : 1.0;
-  float core = mShape == 6 ? 1.11 : 1.0;
+  float brightest = mShape == SHAPE_SPARK ? kSparkGlow : 1.0;
+  float core = mShape == SHAPE_SPARK ? 1.11 : 1.0;
   float blob = 0.35 * endB * (1.0 - 0.85 * endB) * 0.85 * brightest;
   float blobReach = blob > kDrawCut ? sqrt(log(blob / kDrawCut) / 1.6) : 0.0;
   s.width = sz * max(core, blobReach) + abs(mFlutA / max(mFlutW, 0.001)) * p.persp;

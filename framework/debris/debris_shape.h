@@ -1,12 +1,10 @@
 #pragma once
-// The program texts of the debris render pass: the one list the pass compiles and the
-// reference front end checks. Plain text, no GL.
-#include <string>
-#include <vector>
+// What a material's pieces are drawn as (its mShape), and which layers each shape draws into.
+// The enum is the one source of the shape numbers: the debris programs get them as SHAPE_*
+// defines.
 
 namespace vyr::debris {
 
-// What a material's pieces are drawn as (its mShape).
 enum DebrisShape : int { kChip, kPolygon, kLeaf, kDrop, kGas, kLight, kSpark, kGrain, kBlock, kShapeCount };
 
 // Shapes whose pieces only glow leave the colour layers alone, shapes without glow the glow
@@ -22,24 +20,5 @@ enum DebrisComposition : int { kColourLayers, kGlowOnly, kLayersAndGlow, kCompos
 constexpr int CompositionOf(int shape) {
   return ShapeLayers(shape) ? (ShapeGlows(shape) ? kLayersAndGlow : kColourLayers) : kGlowOnly;
 }
-
-struct ProgramText {
-  std::string vertex;
-  std::string fragment;
-};
-
-struct DebrisRenderProgramTexts {
-  ProgramText table;   // the piece table, drawn over the whole table
-  ProgramText clear;   // empties the layers over the areas
-  ProgramText shadow;  // the floor shadows into the front glow's alpha
-  ProgramText draw[kShapeCount];
-  ProgramText compose[kCompositionCount];
-  ProgramText composeOutput;  // both layers over the whole output (shapes that pile up)
-
-  std::vector<const ProgramText*> All() const;
-};
-
-// Composed once, on first use.
-const DebrisRenderProgramTexts& DebrisRenderPrograms();
 
 }  // namespace vyr::debris
