@@ -359,7 +359,9 @@ TEST_F(PhysicsPassGLTest, ColdStepsOutputZeroWhileTheSpringPairRecordsTheSignal)
         }
       }
     }
-    if (frame == 2) EXPECT_GT(largestVelocity, 0.1f) << "the first warm step measures the motion";
+    if (frame == 2) {
+      EXPECT_GT(largestVelocity, 0.1f) << "the first warm step measures the motion";
+    }
   }
   EXPECT_EQ(physics_->warmUp, 0);
   EXPECT_EQ(spring_->warmUp, 0);

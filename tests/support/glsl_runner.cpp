@@ -122,8 +122,9 @@ void ExpectProgramsPassGlslang(const std::vector<const ffglex::ProgramText*>& pr
   for (const ffglex::ProgramText* program : programs) {
     SCOPED_TRACE(program->label);
     std::string log;
-    if (checkedVertexTexts.insert(program->vertex).second)
+    if (checkedVertexTexts.insert(program->vertex).second) {
       EXPECT_TRUE(ValidateVertexWithGlslang(program->vertex, &log)) << log;
+    }
     EXPECT_TRUE(ValidateFragmentWithGlslang(program->fragment, &log)) << log;
   }
 }

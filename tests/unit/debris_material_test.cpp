@@ -72,7 +72,9 @@ TEST(DebrisMaterial, OptionsSelectRows) {
                         Case{2.0f, 7, 2, 0}, Case{9.0f, 0, 9, 7}, Case{11.0f, 0, 11, 9}, Case{11.4f, 0, 11, 9}}) {
     const int rounded = RoundedMaterialOption(c.option);
     EXPECT_EQ(rounded, c.rounded) << c.option;
-    if (c.row >= 0) EXPECT_EQ(DebrisMaterialRow(rounded, c.lookMaterial), c.row) << c.option;
+    if (c.row >= 0) {
+      EXPECT_EQ(DebrisMaterialRow(rounded, c.lookMaterial), c.row) << c.option;
+    }
   }
   EXPECT_EQ(kLabels[size_t(2 + kSparksRow)], "Sparks");
 }
