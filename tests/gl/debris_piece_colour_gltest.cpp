@@ -7,15 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
-#include <string>
+#include <vector>
 
 #include "framework/debris/debris_material.h"
-#include "framework/debris/debris_render_pass.h"
-#include "kit/ffglex/FFGLScopedBindings.h"
-#include "tests/gl/gpu_test_support.h"
+#include "tests/gl/debris_render_fixture.h"
 #include "tests/support/debris_scene.h"
-#include "tests/support/gl_test.h"
 
 namespace vyr::test {
 namespace {
@@ -60,47 +56,16 @@ std::array<float, 3> ExpectedCentre(const PieceCase& c, float sd) {
   return out;
 }
 
-class DebrisPieceColourGLTest : public GLTest {
+class DebrisPieceColourGLTest : public DebrisRenderGLTest {
  protected:
-  void SetUp() override {
-    GLTest::SetUp();
-    ASSERT_TRUE(quad_.Initialise());
-    ASSERT_TRUE(scene_.Create(kWidth, kHeight, random_));
-    ASSERT_TRUE(output_.Create(kWidth, kHeight, GL_RGBA32F));
-    ASSERT_TRUE(pass_.Init());
-    ASSERT_TRUE(reference_.Init());
-  }
-  void TearDown() override {
-    pass_.Clean();
-    reference_.Clean();
-    output_.Destroy();
-    scene_.Destroy();
-    quad_.Release();
-    GLTest::TearDown();
-  }
+  DebrisPieceColourGLTest() : DebrisRenderGLTest(kWidth, kHeight, kWidth, kHeight, 77) {}
 
   std::array<float, 4> Centre(bool reference) {
-    ffglex::ScopedFBOBinding target(output_.Framebuffer());
-    glClear(GL_COLOR_BUFFER_BIT);
-    const debris::DebrisRenderInputs inputs =
-        scene_.Inputs(debris::DebrisMaterials()[kFragment], 2.0f, 1.0f / 60.0f);
-    if (reference) {
-      reference_.Run(quad_, inputs, kViewport);
-    } else {
-      EXPECT_TRUE(pass_.Run(quad_, inputs, kViewport));
-    }
-    EXPECT_NO_GL_ERROR("debris render");
-    const std::vector<float> pixels = ReadTarget(output_);
+    const std::vector<float> pixels =
+        Render(debris::DebrisMaterials()[kFragment], 2.0f, 1.0f / 60.0f, reference, kViewport);
     const float* p = &pixels[(size_t(kHeight / 2) * kWidth + kWidth / 2) * 4];
     return {p[0], p[1], p[2], p[3]};
   }
-
-  std::mt19937 random_{77};
-  ffglex::FFGLScreenQuad quad_;
-  DebrisScene scene_;
-  gpu::RenderTarget output_;
-  debris::DebrisRenderPass pass_;
-  DebrisRenderReference reference_;
 };
 
 // The brightest variety (1.28 at most) lifts a piece lit to 1 above its own alpha; only the

@@ -10,8 +10,10 @@
 #include "framework/debris/debris_material.h"
 #include "framework/debris/debris_programs.h"
 #include "framework/debris/debris_render_pass.h"
+#include "framework/debris/debris_shape.h"
 #include "glsl/kDebrisRenderReferenceFS.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
+#include "tests/gl/debris_render_fixture.h"
 #include "tests/gl/gpu_test_support.h"
 #include "tests/support/debris_scene.h"
 #include "tests/support/gl_test.h"
@@ -35,39 +37,19 @@ struct Pixels {
   const float* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
 };
 
-class DebrisRenderPassGLTest : public GLTest {
+class DebrisRenderPassGLTest : public DebrisRenderGLTest {
  protected:
-  void SetUp() override {
-    GLTest::SetUp();
-    ASSERT_TRUE(quad_.Initialise());
-    ASSERT_TRUE(scene_.Create(kEffectW, kEffectH, random_));
-    ASSERT_TRUE(output_.Create(kTargetW, kTargetH, GL_RGBA32F));
-    ASSERT_TRUE(pass_.Init());
-    ASSERT_TRUE(reference_.Init());
-  }
-  void TearDown() override {
-    pass_.Clean();
-    reference_.Clean();
-    output_.Destroy();
-    scene_.Destroy();
-    quad_.Release();
-    GLTest::TearDown();
-  }
+  DebrisRenderPassGLTest() : DebrisRenderGLTest(kEffectW, kEffectH, kTargetW, kTargetH, 1234) {}
 
   // The viewport's pixels after the production pass (or the reference) drew into a cleared target.
   Pixels Draw(const DebrisMaterial& material, float ptime = 3.3f, float lastDt = 1.0f / 60.0f, bool reference = false) {
-    ffglex::ScopedFBOBinding target(output_.Framebuffer());
-    glClearColor(0.25f, 0.5f, 0.75f, 0.5f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0, 0, 0, 0);
-    debris::DebrisRenderInputs inputs = scene_.Inputs(material, ptime, lastDt);
-    if (reference) {
-      reference_.Run(quad_, inputs, kViewport);
-    } else {
-      EXPECT_TRUE(pass_.Run(quad_, inputs, kViewport));
-    }
-    EXPECT_NO_GL_ERROR("debris render");
-    Pixels all{kTargetW, kTargetH, ReadTarget(output_)};
+    return Viewport(Render(material, ptime, lastDt, reference, kViewport, {0.25f, 0.5f, 0.75f, 0.5f}));
+  }
+  Pixels DrawReference(const DebrisMaterial& material, float ptime = 3.3f, float lastDt = 1.0f / 60.0f) {
+    return Draw(material, ptime, lastDt, true);
+  }
+  static Pixels Viewport(std::vector<float> target) {
+    Pixels all{kTargetW, kTargetH, std::move(target)};
     Pixels view{kViewport[2], kViewport[3], {}};
     for (int y = 0; y < view.height; ++y)
       for (int x = 0; x < view.width; ++x) {
@@ -76,20 +58,10 @@ class DebrisRenderPassGLTest : public GLTest {
       }
     return view;
   }
-  Pixels DrawReference(const DebrisMaterial& material, float ptime = 3.3f, float lastDt = 1.0f / 60.0f) {
-    return Draw(material, ptime, lastDt, true);
-  }
 
   // Pixel position of frame uv (x, y) in the viewport.
   static int Px(float u) { return int(u * kViewport[2]); }
   static int Py(float v) { return int(v * kViewport[3]); }
-
-  std::mt19937 random_{1234};
-  ffglex::FFGLScreenQuad quad_;
-  DebrisScene scene_;
-  gpu::RenderTarget output_;
-  debris::DebrisRenderPass pass_;
-  DebrisRenderReference reference_;
 };
 
 float MaxDifference(const Pixels& a, const Pixels& b) {
@@ -291,7 +263,8 @@ TEST_F(DebrisRenderPassGLTest, ReachAndCapsulesCutNothingVisible) {
         for (int x = 0; x < full.width; ++x)
           std::copy_n(all.At(x + kViewport[0], y + kViewport[1]), 4, &full.rgba[(size_t(y) * full.width + x) * 4]);
       EXPECT_LT(MaxDifference(bounded, full), 0.5f * kStep);
-      if (Row(row).mShape == 3 || Row(row).mShape == 4 || Row(row).mShape == 6) {  // cut further in production
+      const int shape = Row(row).mShape;
+      if (shape == debris::kDrop || shape == debris::kGas || shape == debris::kSpark) {  // cut further in production
         EXPECT_LT(MaxDifference(Draw(Row(row), 7.0f, 1.0f / 15.0f), full), 0.5f * kStep) << "production";
       }
     }
