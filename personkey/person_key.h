@@ -27,7 +27,8 @@ class VYR_PersonKey : public ffglqs::Effect {
   void Clean() override;
 
  private:
-  // The network of the selected model, made on first use; null when it cannot be.
+  // The network of the selected model, made on first use; null when it cannot be (a failed
+  // build is not tried again while the model stays selected).
   vyr::network::PersonNetwork* SelectedNetwork();
   // The matte passes and the main program, with the guard of the frame in place.
   FFResult Key(const FFGLTextureStruct& input, float maxU, float maxV);
