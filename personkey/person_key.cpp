@@ -7,8 +7,6 @@
 #include "framework/gpu/texture_units.h"
 #include "glsl/kKeyMain.h"
 #include "glsl/kMatteCommon.h"
-#include "network/model/model_reader.h"
-#include "network/models/embedded_models.h"
 
 namespace {
 
@@ -18,11 +16,6 @@ using vyr::personkey::ParameterRow;
 constexpr unsigned kInputUnit = 0;
 constexpr unsigned kSteadyStatsUnit = 1;
 constexpr unsigned kCoefficientsUnit = 2;
-
-vyr::network::PersonModel NetworkModel(int choice) {
-  return choice == int(vyr::personkey::ModelChoice::Fast) ? vyr::network::PersonModel::Fast
-                                                          : vyr::network::PersonModel::FullBody;
-}
 
 }  // namespace
 
@@ -48,7 +41,7 @@ FFResult VYR_PersonKey::Init() {
 }
 
 void VYR_PersonKey::Clean() {
-  for (vyr::network::PersonNetwork& network : networks_) network.Reset();
+  networks_.Reset();
   matte_.Clean();
   probability_ = 0;
   keyedModel_ = -1;
@@ -56,14 +49,7 @@ void VYR_PersonKey::Clean() {
 }
 
 vyr::network::PersonNetwork* VYR_PersonKey::SelectedNetwork() {
-  const int choice = int(params_[vyr::personkey::kModel]->GetValue());
-  vyr::network::PersonNetwork& network = networks_[size_t(choice)];
-  if (network.Exists()) return &network;
-  const vyr::network::ModelBytes bytes = vyr::network::EmbeddedModel(NetworkModel(choice));
-  vyr::network::Graph graph;
-  std::string error;
-  if (!vyr::network::ReadModel(bytes.data, bytes.size, graph, error) || !network.Create(graph)) return nullptr;
-  return &network;
+  return networks_.Select(vyr::personkey::ModelChoice(int(params_[vyr::personkey::kModel]->GetValue())));
 }
 
 FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {

@@ -10,6 +10,7 @@
 #include "kit/ffglqs/FFGLEffect.h"
 #include "kit/ffglqs/FFGLParams.h"
 #include "network/gpu/person_network.h"
+#include "personkey/model_networks.h"
 #include "personkey/network_schedule.h"
 #include "personkey/person_key_parameters.h"
 #include "personkey/person_matte.h"
@@ -26,13 +27,14 @@ class VYR_PersonKey : public ffglqs::Effect {
   void Clean() override;
 
  private:
-  // The network of the selected model, made on first use; null when it cannot be.
+  // The network of the selected model, made on first use; null when it cannot be (a failed
+  // build is not tried again while the model stays selected).
   vyr::network::PersonNetwork* SelectedNetwork();
   // The matte passes and the main program, with the guard of the frame in place.
   FFResult Key(const FFGLTextureStruct& input, float maxU, float maxV);
 
   std::array<std::shared_ptr<ffglqs::Param>, vyr::personkey::kParameterCount> params_;
-  std::array<vyr::network::PersonNetwork, 2> networks_;
+  vyr::personkey::ModelNetworks networks_;
   vyr::personkey::PersonMatte matte_;
   vyr::personkey::NetworkSchedule schedule_;
   GLuint probability_ = 0;  // the last answer, owned by the network that gave it

@@ -1,17 +1,35 @@
 #include "framework/gpu/pass_scope.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "framework/gpu/frame_state_guard.h"
 
 namespace vyr::gpu {
 
+namespace {
+
+// The texture targets a scope binds, each a bit of a unit's record.
+constexpr GLenum kScopedTargets[] = {GL_TEXTURE_2D, GL_TEXTURE_2D_ARRAY};
+
+uint8_t TargetBit(GLenum target) {
+  for (size_t i = 0; i < std::size(kScopedTargets); ++i) {
+    if (kScopedTargets[i] == target) return uint8_t(1u << i);
+  }
+  return 0;
+}
+
+}  // namespace
+
 PassScope::PassScope(const RenderTarget& target)
     : PassScope(target.Framebuffer(), target.Width(), target.Height()) {}
 
-PassScope::PassScope(GLuint framebuffer, uint32_t width, uint32_t height)
-    : offscreen_(true), previousFramebuffers_(FramebuffersToRestore()) {
+PassScope::PassScope(GLuint framebuffer, uint32_t width, uint32_t height) : PassScope(OffscreenTargets{}) {
+  SetTarget(framebuffer, width, height);
+}
+
+PassScope::PassScope(OffscreenTargets) : offscreen_(true), previousFramebuffers_(FramebuffersToRestore()) {
   ViewportToRestore(previousViewport_);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glViewport(0, 0, GLsizei(width), GLsizei(height));
   if (ScissorEnabledNow()) {
     SetScissorNow(false);
     scissorSwitched_ = true;
@@ -30,9 +48,11 @@ PassScope::PassScope(HostFramebuffer host) : offscreen_(false) {
 
 PassScope::~PassScope() {
   for (unsigned unit = kTextureUnits; unit-- > 0;) {
-    if (!unitBound_[unit]) continue;
+    if (boundTargets_[unit] == 0) continue;
     glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    for (GLenum target : kScopedTargets) {
+      if (boundTargets_[unit] & TargetBit(target)) glBindTexture(target, 0);
+    }
   }
   glActiveTexture(GL_TEXTURE0);
   if (scissorSwitched_) SetScissorNow(offscreen_);
@@ -43,12 +63,19 @@ PassScope::~PassScope() {
   glViewport(previousViewport_[0], previousViewport_[1], previousViewport_[2], previousViewport_[3]);
 }
 
-void PassScope::BindTexture(unsigned unit, GLuint texture) {
-  if (unit >= kTextureUnits) return;
+void PassScope::SetTarget(GLuint framebuffer, uint32_t width, uint32_t height) {
+  if (!offscreen_) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, GLsizei(width), GLsizei(height));
+}
+
+void PassScope::BindTexture(unsigned unit, GLuint texture, GLenum target) {
+  const uint8_t bit = TargetBit(target);
+  if (unit >= kTextureUnits || bit == 0) return;
   glActiveTexture(GL_TEXTURE0 + unit);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  glBindTexture(target, texture);
   glActiveTexture(GL_TEXTURE0);
-  unitBound_[unit] = true;
+  boundTargets_[unit] |= bit;
 }
 
 }  // namespace vyr::gpu

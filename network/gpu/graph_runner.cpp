@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "framework/gpu/frame_state_guard.h"
+#include "framework/gpu/pass_scope.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 
 namespace vyr::network {
@@ -172,7 +173,7 @@ bool GraphRunner::MakeDraws(const Graph& graph, std::string* error) {
   glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
   alignment = std::max(alignment, 16);
   std::vector<float> allWeights;
-  ffglex::ScopedFBOBinding restore(0);
+  vyr::gpu::PassScope attaching(vyr::gpu::PassScope::OffscreenTargets{});
   for (size_t i = 0; i < plan_.steps.size(); ++i) {
     const Step& step = plan_.steps[i];
     const Shape& shape = plan_.slots[size_t(step.output)];
@@ -207,7 +208,7 @@ bool GraphRunner::MakeDraws(const Graph& graph, std::string* error) {
         *error = "GL could not make a framebuffer";
         return false;
       }
-      glBindFramebuffer(GL_FRAMEBUFFER, draw.framebuffer.Name());
+      attaching.SetTarget(draw.framebuffer.Name(), uint32_t(shape.w), uint32_t(shape.h));
       std::vector<GLenum> buffers(size_t(slices.outputs), GL_NONE);
       int texture = textureOfSlot_[size_t(step.output)];
       for (int k = 0; k < slices.outputs; ++k) {
@@ -307,22 +308,16 @@ bool GraphRunner::ReadOutput(std::vector<float>* values) const {
 }
 
 void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float maxV) {
-  GLint viewport[4];
-  vyr::gpu::ViewportToRestore(viewport);
-  const ffglex::FramebufferBindings framebuffers = vyr::gpu::FramebuffersToRestore();
-  const GLuint program = vyr::gpu::ProgramToRestore();
-  const bool scissor = vyr::gpu::ScissorEnabledNow();
-  // The network's own targets must never be clipped by a host's scissor box.
-  if (scissor) vyr::gpu::SetScissorNow(false);
-  glBindVertexArray(vertexArray_.Name());
+  vyr::gpu::PassScope scope(vyr::gpu::PassScope::OffscreenTargets{});
+  ffglex::ScopedShaderBinding programBinding(0, vyr::gpu::ProgramToRestore());
+  ffglex::ScopedVAOBinding vertexArrayBinding(vertexArray_.Name(), 0);
   const GLuint empty = empty_.Name();
   for (const Draw& draw : draws_) {
     if (draw.step < firstStep) continue;
     const Step& step = plan_.steps[draw.step];
     const Shape& out = plan_.slots[size_t(step.output)];
     const NetworkProgram::Locations& at = draw.program->Uniforms();
-    glBindFramebuffer(GL_FRAMEBUFFER, draw.framebuffer.Name());
-    glViewport(0, 0, out.w, out.h);
+    scope.SetTarget(draw.framebuffer.Name(), uint32_t(out.w), uint32_t(out.h));
     glUseProgram(draw.program->Name());
     auto size = [&](GLint location, int slot) {
       if (location < 0 || slot < 0) return;
@@ -346,36 +341,20 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
     glUniform2f(at.visible, maxU, maxV);
     glUniform1i(at.channels, out.c);
     glUniform1f(at.divisor, step.divisor);
-    glActiveTexture(GL_TEXTURE0 + kSourceUnit);
     if (step.kind == StepKind::Stretch) {
-      glBindTexture(GL_TEXTURE_2D, picture);
+      scope.BindTexture(kSourceUnit, picture, GL_TEXTURE_2D);
     } else {
-      glBindTexture(GL_TEXTURE_2D_ARRAY, TextureOf(step.source));
+      scope.BindTexture(kSourceUnit, TextureOf(step.source), GL_TEXTURE_2D_ARRAY);
     }
-    const std::pair<GLuint, GLuint> units[] = {{kGateUnit, step.gate >= 0 ? TextureOf(step.gate) : empty},
-                                               {kAddendUnit, step.addend >= 0 ? TextureOf(step.addend) : empty},
-                                               {kResidualUnit, step.residual >= 0 ? TextureOf(step.residual) : empty}};
-    for (const auto& [unit, texture] : units) {
-      glActiveTexture(GL_TEXTURE0 + unit);
-      glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
-    }
+    scope.BindTexture(kGateUnit, step.gate >= 0 ? TextureOf(step.gate) : empty, GL_TEXTURE_2D_ARRAY);
+    scope.BindTexture(kAddendUnit, step.addend >= 0 ? TextureOf(step.addend) : empty, GL_TEXTURE_2D_ARRAY);
+    scope.BindTexture(kResidualUnit, step.residual >= 0 ? TextureOf(step.residual) : empty, GL_TEXTURE_2D_ARRAY);
     if (draw.weightOffset >= 0) {
       glBindBufferRange(GL_UNIFORM_BUFFER, kWeightsBinding, weights_.Name(), draw.weightOffset, kWeightBlockBytes);
     }
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
-  for (GLuint unit = kUnitCount; unit-- > 0;) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    if (unit == kSourceUnit) glBindTexture(GL_TEXTURE_2D, 0);
-  }
   glBindBufferBase(GL_UNIFORM_BUFFER, kWeightsBinding, 0);
-  glBindVertexArray(0);
-  glUseProgram(program);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers.draw);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers.read);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  if (scissor) vyr::gpu::SetScissorNow(true);
 }
 
 }  // namespace vyr::network

@@ -11,6 +11,7 @@
 #include "glsl/kNetworkPassVS.h"
 #include "glsl/kNetworkResultGLSL.h"
 #include "glsl/kNetworkSourceGLSL.h"
+#include "glsl/kNetworkWindowGLSL.h"
 #include "glsl/kStretchFS.h"
 #include "network/gpu/pass_layout.h"
 
@@ -39,10 +40,12 @@ std::string NetworkFragmentText(const ProgramKey& key) {
       text += glsl::kNetworkSourceGLSL;
       text += glsl::kNetworkResultGLSL;
       text += glsl::kConvFS;
+      text += glsl::kNetworkWindowGLSL;
       break;
     case StepKind::Depthwise:
       text += glsl::kNetworkResultGLSL;
       text += glsl::kDepthwiseFS;
+      text += glsl::kNetworkWindowGLSL;
       break;
     case StepKind::Mean:
       text += glsl::kNetworkSourceGLSL;

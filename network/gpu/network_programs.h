@@ -22,7 +22,7 @@ std::string NetworkVertexText();
 std::string NetworkFragmentText(const ProgramKey& key);
 
 // Texture units: the source (or the picture), the gate, the addend, the residual.
-enum NetworkUnit : GLuint { kSourceUnit = 0, kGateUnit = 1, kAddendUnit = 2, kResidualUnit = 3, kUnitCount = 4 };
+enum NetworkUnit : GLuint { kSourceUnit = 0, kGateUnit = 1, kAddendUnit = 2, kResidualUnit = 3 };
 // Uniform block binding of the weights.
 constexpr GLuint kWeightsBinding = 0;
 

@@ -1,12 +1,17 @@
 // The frame's guard saves the host's state once; what the frame's passes put back comes from
-// it, not from GL, and the host gets everything back when the frame ends.
+// it, not from GL, and the host gets everything back when the frame ends. A pass of many
+// offscreen draws switches targets through one scope and leaves no texture bound.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
 
 #include "framework/gpu/frame_state_guard.h"
 #include "framework/gpu/pass_scope.h"
 #include "framework/gpu/render_target.h"
 #include "framework/gpu/texture_units.h"
+#include "kit/ffglex/FFGLObject.h"
 #include "tests/support/gl_test.h"
 
 namespace vyr::test {
@@ -18,18 +23,19 @@ GLint Get(GLenum name) {
   return value;
 }
 
-GLint SamplerOn(unsigned unit) {
+// What `binding` (a sampler or a texture target's binding) holds on `unit`.
+GLint BindingOn(unsigned unit, GLenum binding) {
   glActiveTexture(GL_TEXTURE0 + unit);
-  const GLint sampler = Get(GL_SAMPLER_BINDING);
+  const GLint name = Get(binding);
   glActiveTexture(GL_TEXTURE0);
-  return sampler;
+  return name;
 }
 
 class FrameStateGuardGLTest : public GLTest {
  protected:
   void SetUp() override {
     GLTest::SetUp();
-    for (gpu::RenderTarget* t : {&draw_, &read_, &pass_}) ASSERT_TRUE(t->Create(8, 8, GL_RGBA8));
+    for (gpu::RenderTarget* t : {&draw_, &read_, &pass_, &otherPass_}) ASSERT_TRUE(t->Create(8, 8, GL_RGBA8));
     glGenSamplers(1, &sampler_);
     glGenBuffers(2, pixelBuffers_);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pixelBuffers_[0]);
@@ -49,10 +55,10 @@ class FrameStateGuardGLTest : public GLTest {
     glDeleteBuffers(2, pixelBuffers_);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    for (gpu::RenderTarget* t : {&draw_, &read_, &pass_}) t->Destroy();
+    for (gpu::RenderTarget* t : {&draw_, &read_, &pass_, &otherPass_}) t->Destroy();
     GLTest::TearDown();
   }
-  gpu::RenderTarget draw_, read_, pass_;
+  gpu::RenderTarget draw_, read_, pass_, otherPass_;
   static constexpr unsigned kHostSamplerUnits[] = {1u, 3u, gpu::kTextureUnits - 1};
   GLuint sampler_ = 0;
   GLuint pixelBuffers_[2] = {};
@@ -63,7 +69,7 @@ TEST_F(FrameStateGuardGLTest, PassesRestoreWhatTheGuardSavedAndTheHostGetsItBack
   {
     gpu::FrameStateGuard guard(0);
     EXPECT_EQ(gpu::FrameStateGuard::Running(), &guard);
-    for (unsigned unit : kHostSamplerUnits) EXPECT_EQ(SamplerOn(unit), 0) << "a host sampler is lifted on unit " << unit;
+    for (unsigned unit : kHostSamplerUnits) EXPECT_EQ(BindingOn(unit, GL_SAMPLER_BINDING), 0) << "a host sampler is lifted on unit " << unit;
     EXPECT_EQ(Get(GL_PIXEL_UNPACK_BUFFER_BINDING), 0);
     EXPECT_EQ(Get(GL_PIXEL_PACK_BUFFER_BINDING), 0);
     // The host's unpack buffer is far too small for this: it must not be the source.
@@ -105,7 +111,7 @@ TEST_F(FrameStateGuardGLTest, PassesRestoreWhatTheGuardSavedAndTheHostGetsItBack
   EXPECT_EQ(viewport[1], 2);
   EXPECT_EQ(viewport[2], 5);
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
-  for (unsigned unit : kHostSamplerUnits) EXPECT_EQ(SamplerOn(unit), GLint(sampler_)) << "unit " << unit;
+  for (unsigned unit : kHostSamplerUnits) EXPECT_EQ(BindingOn(unit, GL_SAMPLER_BINDING), GLint(sampler_)) << "unit " << unit;
   EXPECT_EQ(Get(GL_PIXEL_UNPACK_BUFFER_BINDING), GLint(pixelBuffers_[0]));
   EXPECT_EQ(Get(GL_PIXEL_PACK_BUFFER_BINDING), GLint(pixelBuffers_[1]));
   EXPECT_EQ(Get(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
@@ -125,6 +131,79 @@ TEST_F(FrameStateGuardGLTest, OutsideAFrameWhatIsRestoredIsReadFromGL) {
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "an offscreen pass is never clipped";
   }
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+std::array<GLint, 4> Viewport() {
+  std::array<GLint, 4> box{};
+  glGetIntegerv(GL_VIEWPORT, box.data());
+  return box;
+}
+
+void ExpectHostFramebuffersAndViewport(const gpu::RenderTarget& draw, const gpu::RenderTarget& read) {
+  EXPECT_EQ(Get(GL_DRAW_FRAMEBUFFER_BINDING), GLint(draw.Framebuffer()));
+  EXPECT_EQ(Get(GL_READ_FRAMEBUFFER_BINDING), GLint(read.Framebuffer()));
+  EXPECT_EQ(Viewport(), (std::array<GLint, 4>{1, 2, 5, 6}));
+}
+
+TEST_F(FrameStateGuardGLTest, OffscreenTargetsSwitchPerDrawAndTheHostStateComesBack) {
+  for (bool inFrame : {false, true}) {
+    SCOPED_TRACE(inFrame ? "in a frame" : "outside a frame");
+    {
+      std::unique_ptr<gpu::FrameStateGuard> frame;
+      if (inFrame) frame = std::make_unique<gpu::FrameStateGuard>(0);
+      {
+        gpu::PassScope scope(gpu::PassScope::OffscreenTargets{});
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "an offscreen pass is never clipped";
+        scope.SetTarget(pass_.Framebuffer(), 8, 4);
+        EXPECT_EQ(Get(GL_DRAW_FRAMEBUFFER_BINDING), GLint(pass_.Framebuffer()));
+        EXPECT_EQ(Get(GL_READ_FRAMEBUFFER_BINDING), GLint(pass_.Framebuffer()));
+        EXPECT_EQ(Viewport(), (std::array<GLint, 4>{0, 0, 8, 4}));
+        scope.SetTarget(otherPass_.Framebuffer(), 3, 7);
+        EXPECT_EQ(Get(GL_DRAW_FRAMEBUFFER_BINDING), GLint(otherPass_.Framebuffer()));
+        EXPECT_EQ(Viewport(), (std::array<GLint, 4>{0, 0, 3, 7}));
+      }
+      // In a frame the scope puts back what the guard saved, and the scissor stays off.
+      ExpectHostFramebuffersAndViewport(draw_, read_);
+      EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), !inFrame);
+    }
+    ExpectHostFramebuffersAndViewport(draw_, read_);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+  }
+  {
+    // Into the host's framebuffer the target is the host's own.
+    gpu::PassScope host(gpu::PassScope::HostFramebuffer{});
+    host.SetTarget(pass_.Framebuffer(), 8, 8);
+    ExpectHostFramebuffersAndViewport(draw_, read_);
+  }
+  EXPECT_NO_GL_ERROR("switching targets");
+}
+
+TEST_F(FrameStateGuardGLTest, APassScopeUnbindsTexturesOfEitherTarget) {
+  ffglex::GLTexture flat = ffglex::GLTexture::Make(), layered = ffglex::GLTexture::Make(),
+                    volume = ffglex::GLTexture::Make();
+  {
+    gpu::PassScope scope(pass_);
+    scope.BindTexture(0, flat.Name());  // a 2D texture unless told otherwise
+    scope.BindTexture(0, layered.Name(), GL_TEXTURE_2D_ARRAY);  // both kinds on one unit
+    scope.BindTexture(5, layered.Name(), GL_TEXTURE_2D_ARRAY);
+    scope.BindTexture(6, volume.Name(), GL_TEXTURE_3D);  // not a kind it binds
+    scope.BindTexture(gpu::kTextureUnits, flat.Name());   // past the units it owns
+    EXPECT_EQ(Get(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(BindingOn(0, GL_TEXTURE_BINDING_2D), GLint(flat.Name()));
+    EXPECT_EQ(BindingOn(0, GL_TEXTURE_BINDING_2D_ARRAY), GLint(layered.Name()));
+    EXPECT_EQ(BindingOn(5, GL_TEXTURE_BINDING_2D_ARRAY), GLint(layered.Name()));
+    EXPECT_EQ(BindingOn(5, GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_EQ(BindingOn(6, GL_TEXTURE_BINDING_3D), 0);
+    EXPECT_EQ(BindingOn(gpu::kTextureUnits, GL_TEXTURE_BINDING_2D), 0);
+  }
+  for (unsigned unit : {0u, 5u}) {
+    EXPECT_EQ(BindingOn(unit, GL_TEXTURE_BINDING_2D), 0) << "unit " << unit;
+    EXPECT_EQ(BindingOn(unit, GL_TEXTURE_BINDING_2D_ARRAY), 0) << "unit " << unit;
+  }
+  EXPECT_EQ(Get(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+  ExpectHostFramebuffersAndViewport(draw_, read_);
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+  EXPECT_NO_GL_ERROR("binding textures");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The person network through its public interface: both models on real photographs against
-// the CPU reference, the GL state left as found, instances sharing programs, Reset freeing.
+// the CPU reference, the GL state left as found and never clipping the network, instances
+// sharing programs, Reset freeing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,50 @@ TEST_F(PersonNetworkGLTest, CreateAndRunLeaveTheStateAsFound) {
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   EXPECT_NO_GL_ERROR("the state test");
+}
+
+TEST_F(PersonNetworkGLTest, AHostsScissorBoxViewportAndFramebufferNeitherClipNorReceiveIt) {
+  Photo astronaut, camera;
+  std::string error;
+  ASSERT_TRUE(LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/astronaut.png", astronaut, error)) << error;
+  ASSERT_TRUE(LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/camera.png", camera, error)) << error;
+  ffglex::GLTexture picture = PhotoTexture(astronaut, 0), otherPicture = PhotoTexture(camera, 0);
+  PersonNetwork network;
+  ASSERT_TRUE(network.Create(ReadGraph(PersonModel::Fast)));
+  const GLuint output = network.Run(picture.Name(), 1.0f, 1.0f);
+  ASSERT_NE(output, 0u);
+  const std::vector<float> unclipped = ReadProbability(output, 256, 144);
+  // Another answer in every tensor, so a clipped run would leave some of it behind.
+  ASSERT_EQ(network.Run(otherPicture.Name(), 1.0f, 1.0f), output);
+  ASSERT_NE(ReadProbability(output, 256, 144), unclipped);
+
+  // The host's own target filled with one colour, a small viewport and a scissor box in a
+  // corner of it, both far smaller than the network's tensors.
+  constexpr int kHostWidth = 64, kHostHeight = 48;
+  ffglex::GLTexture hostTexture = ffglex::GLTexture::Make();
+  {
+    ffglex::Scoped2DTextureBinding bind(hostTexture.Name());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kHostWidth, kHostHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  ffglex::GLFramebuffer host = ffglex::GLFramebuffer::Make();
+  glBindFramebuffer(GL_FRAMEBUFFER, host.Name());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture.Name(), 0);
+  glClearColor(0.2f, 0.4f, 0.6f, 0.8f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glViewport(3, 5, 7, 9);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(1, 2, 3, 4);
+
+  ASSERT_EQ(network.Run(picture.Name(), 1.0f, 1.0f), output);
+  glDisable(GL_SCISSOR_TEST);
+  std::vector<uint8_t> hostPixels(size_t(kHostWidth) * size_t(kHostHeight) * 4);
+  glReadPixels(0, 0, kHostWidth, kHostHeight, GL_RGBA, GL_UNSIGNED_BYTE, hostPixels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  EXPECT_EQ(ReadProbability(output, 256, 144), unclipped) << "the host's scissor box or viewport clipped the network";
+  const uint8_t cleared[4] = {51, 102, 153, 204};
+  for (size_t i = 0; i < hostPixels.size(); ++i) ASSERT_EQ(hostPixels[i], cleared[i % 4]) << "host pixel " << i / 4;
+  EXPECT_NO_GL_ERROR("running under the host's state");
 }
 
 TEST_F(PersonNetworkGLTest, InstancesShareProgramsAndResetFreesEverything) {

@@ -1,0 +1,39 @@
+#include "personkey/model_networks.h"
+
+#include <string>
+#include <utility>
+
+#include "network/model/model_reader.h"
+#include "network/models/embedded_models.h"
+
+namespace vyr::personkey {
+
+bool BuildFromEmbeddedModel(ModelChoice model, network::PersonNetwork& network) {
+  const network::ModelBytes bytes = network::EmbeddedModel(
+      model == ModelChoice::Fast ? network::PersonModel::Fast : network::PersonModel::FullBody);
+  network::Graph graph;
+  std::string error;
+  return network::ReadModel(bytes.data, bytes.size, graph, error) && network.Create(graph);
+}
+
+ModelNetworks::ModelNetworks(NetworkBuilder build) : build_(std::move(build)) {}
+
+network::PersonNetwork* ModelNetworks::Select(ModelChoice model) {
+  const int index = int(model);
+  if (index != failedModel_) failedModel_ = -1;
+  network::PersonNetwork& network = networks_[size_t(index)];
+  if (network.Exists()) return &network;
+  if (index == failedModel_) return nullptr;
+  if (!build_(model, network)) {
+    failedModel_ = index;
+    return nullptr;
+  }
+  return &network;
+}
+
+void ModelNetworks::Reset() {
+  for (network::PersonNetwork& network : networks_) network.Reset();
+  failedModel_ = -1;
+}
+
+}  // namespace vyr::personkey

@@ -1,0 +1,72 @@
+// The person key's network per model: built once and kept; a model whose build failed is not
+// built again every frame while it stays selected, only after another choice or a reset.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "network/gpu/person_network.h"
+#include "network/model/model_reader.h"
+#include "network/models/embedded_models.h"
+#include "personkey/model_networks.h"
+#include "tests/support/gl_test.h"
+
+namespace vyr::test {
+namespace {
+
+using personkey::ModelChoice;
+
+class ModelNetworksGLTest : public GLTest {};
+
+TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrAReset) {
+  std::array<int, 2> builds{};
+  // The full-body model stands for one that cannot run here: a graph the runner refuses.
+  personkey::ModelNetworks networks([&](ModelChoice model, network::PersonNetwork& network) {
+    ++builds[size_t(model)];
+    if (model == ModelChoice::Fast) return personkey::BuildFromEmbeddedModel(model, network);
+    const network::ModelBytes bytes = network::EmbeddedModel(network::PersonModel::Fast);
+    network::Graph graph;
+    std::string error;
+    EXPECT_TRUE(network::ReadModel(bytes.data, bytes.size, graph, error)) << error;
+    graph.output = graph.input;  // four channels out: refused
+    return network.Create(graph);
+  });
+
+  struct Frame {
+    ModelChoice selected;
+    bool reset;  // the instance's GL cleaned before this frame
+    int fullBodyBuilds, fastBuilds;
+  };
+  const Frame frames[] = {
+      {ModelChoice::FullBody, false, 1, 0}, {ModelChoice::FullBody, false, 1, 0},
+      {ModelChoice::FullBody, false, 1, 0}, {ModelChoice::Fast, false, 1, 1},
+      {ModelChoice::Fast, false, 1, 1},     {ModelChoice::FullBody, false, 2, 1},
+      {ModelChoice::FullBody, false, 2, 1}, {ModelChoice::FullBody, true, 3, 1},
+      {ModelChoice::Fast, false, 3, 2},     {ModelChoice::Fast, false, 3, 2},
+  };
+  const network::PersonNetwork* fast = nullptr;
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    const Frame& frame = frames[i];
+    SCOPED_TRACE("frame " + std::to_string(i));
+    if (frame.reset) {
+      networks.Reset();
+      fast = nullptr;
+    }
+    const network::PersonNetwork* network = networks.Select(frame.selected);
+    if (frame.selected == ModelChoice::Fast) {
+      ASSERT_NE(network, nullptr);
+      EXPECT_TRUE(network->Exists());
+      if (fast) EXPECT_EQ(network, fast) << "a built network is kept";
+      fast = network;
+    } else {
+      EXPECT_EQ(network, nullptr);
+    }
+    EXPECT_EQ(builds[size_t(ModelChoice::FullBody)], frame.fullBodyBuilds);
+    EXPECT_EQ(builds[size_t(ModelChoice::Fast)], frame.fastBuilds);
+  }
+  networks.Reset();
+  EXPECT_NO_GL_ERROR("selecting models");
+}
+
+}  // namespace
+}  // namespace vyr::test
