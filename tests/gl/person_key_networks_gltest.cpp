@@ -56,7 +56,9 @@ TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrARes
     if (frame.selected == ModelChoice::Fast) {
       ASSERT_NE(network, nullptr);
       EXPECT_TRUE(network->Exists());
-      if (fast) EXPECT_EQ(network, fast) << "a built network is kept";
+      if (fast) {
+        EXPECT_EQ(network, fast) << "a built network is kept";
+      }
       fast = network;
     } else {
       EXPECT_EQ(network, nullptr);
