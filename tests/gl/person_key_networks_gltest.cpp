@@ -6,9 +6,8 @@
 #include <string>
 
 #include "network/gpu/person_network.h"
-#include "network/model/model_reader.h"
-#include "network/models/embedded_models.h"
 #include "personkey/model_networks.h"
+#include "tests/support/embedded_graph.h"
 #include "tests/support/gl_test.h"
 
 namespace vyr::test {
@@ -24,10 +23,7 @@ TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrARes
   personkey::ModelNetworks networks([&](ModelChoice model, network::PersonNetwork& network) {
     ++builds[size_t(model)];
     if (model == ModelChoice::Fast) return personkey::BuildFromEmbeddedModel(model, network);
-    const network::ModelBytes bytes = network::EmbeddedModel(network::PersonModel::Fast);
-    network::Graph graph;
-    std::string error;
-    EXPECT_TRUE(network::ReadModel(bytes.data, bytes.size, graph, error)) << error;
+    network::Graph graph = EmbeddedGraph(network::PersonModel::Fast);
     graph.output = graph.input;  // four channels out: refused
     return network.Create(graph);
   });

@@ -15,6 +15,7 @@
 #include "network/gpu/person_network.h"
 #include "network/model/model_reader.h"
 #include "network/models/embedded_models.h"
+#include "tests/support/embedded_graph.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/network_reference.h"
 #include "tests/support/person_photos.h"
@@ -24,14 +25,6 @@ namespace {
 
 using network::PersonModel;
 using network::PersonNetwork;
-
-network::Graph ReadGraph(PersonModel model) {
-  const network::ModelBytes bytes = network::EmbeddedModel(model);
-  network::Graph graph;
-  std::string error;
-  EXPECT_TRUE(network::ReadModel(bytes.data, bytes.size, graph, error)) << error;
-  return graph;
-}
 
 // The photograph in the bottom-left corner of a texture `padding` pixels larger each way
 // (as hosts pad frames), its top row at the top as GL textures hold pictures.
@@ -67,7 +60,7 @@ TEST_F(PersonNetworkGLTest, BothModelsMatchTheReferenceOnPhotographs) {
                                 std::string(VYR_SKIMAGE_DATA_DIR) + "/camera.png",
                                 std::string(VYR_OPENCV_SAMPLES_DIR) + "/messi5.jpg"};
   for (PersonModel model : {PersonModel::Fast, PersonModel::FullBody}) {
-    const network::Graph graph = ReadGraph(model);
+    const network::Graph graph = EmbeddedGraph(model);
     const network::Shape in = graph.tensors[graph.input].shape;
     PersonNetwork network;
     ASSERT_TRUE(network.Create(graph));
@@ -180,7 +173,7 @@ TEST_F(PersonNetworkGLTest, CreateAndRunLeaveTheStateAsFound) {
   ASSERT_TRUE(LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/astronaut.png", photo, error)) << error;
   ffglex::GLTexture picture = PhotoTexture(photo, 0);
   PersonNetwork network;
-  ASSERT_TRUE(network.Create(ReadGraph(PersonModel::Fast)));
+  ASSERT_TRUE(network.Create(EmbeddedGraph(PersonModel::Fast)));
   GLStateSnapshot::Take().ExpectEqual(before);
   EXPECT_NE(network.Run(picture.Name(), 1.0f, 1.0f), 0u);
   GLStateSnapshot::Take().ExpectEqual(before);
@@ -200,7 +193,7 @@ TEST_F(PersonNetworkGLTest, AHostsScissorBoxViewportAndFramebufferNeitherClipNor
   ASSERT_TRUE(LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/camera.png", camera, error)) << error;
   ffglex::GLTexture picture = PhotoTexture(astronaut, 0), otherPicture = PhotoTexture(camera, 0);
   PersonNetwork network;
-  ASSERT_TRUE(network.Create(ReadGraph(PersonModel::Fast)));
+  ASSERT_TRUE(network.Create(EmbeddedGraph(PersonModel::Fast)));
   const GLuint output = network.Run(picture.Name(), 1.0f, 1.0f);
   ASSERT_NE(output, 0u);
   const std::vector<float> unclipped = ReadProbability(output, 256, 144);
@@ -242,7 +235,7 @@ TEST_F(PersonNetworkGLTest, InstancesShareProgramsAndResetFreesEverything) {
   std::string error;
   ASSERT_TRUE(LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/camera.png", photo, error)) << error;
   ffglex::GLTexture picture = PhotoTexture(photo, 0);
-  const network::Graph graph = ReadGraph(PersonModel::Fast);
+  const network::Graph graph = EmbeddedGraph(PersonModel::Fast);
   const size_t programsBefore = ffglex::ProgramSharingTable::EntryCount();
 
   PersonNetwork first, second;
@@ -276,7 +269,7 @@ TEST_F(PersonNetworkGLTest, InstancesShareProgramsAndResetFreesEverything) {
 }
 
 TEST_F(PersonNetworkGLTest, RefusesWhatItCannotRun) {
-  network::Graph graph = ReadGraph(PersonModel::Fast);
+  network::Graph graph = EmbeddedGraph(PersonModel::Fast);
   PersonNetwork network;
   // Another output: probability comes in one channel.
   network::Graph wide = graph;

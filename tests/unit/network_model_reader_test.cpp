@@ -10,21 +10,15 @@
 #include "network/model/half_float.h"
 #include "network/model/model_reader.h"
 #include "network/models/embedded_models.h"
+#include "tests/support/embedded_graph.h"
 #include "tests/support/tiny_tflite_model.h"
 
 namespace {
 
 using namespace vyr::network;
 using vyr::test::BuildTinyConvModel;
+using vyr::test::EmbeddedGraph;
 using vyr::test::TinyConvModel;
-
-Graph ReadEmbedded(PersonModel model) {
-  const ModelBytes bytes = EmbeddedModel(model);
-  Graph graph;
-  std::string error;
-  EXPECT_TRUE(ReadModel(bytes.data, bytes.size, graph, error)) << error;
-  return graph;
-}
 
 const Shape& ShapeOf(const Graph& graph, int tensor) { return graph.tensors[tensor].shape; }
 
@@ -51,7 +45,7 @@ TEST(NetworkModelReader, ReadsBothModelFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outputName);
     EXPECT_EQ(EmbeddedModel(c.model).size, c.bytes);
-    const Graph graph = ReadEmbedded(c.model);
+    const Graph graph = EmbeddedGraph(c.model);
     ASSERT_EQ(graph.operations.size(), 136u);
     EXPECT_NE(graph.name.find(c.buildName), std::string::npos) << graph.name;
     EXPECT_EQ(ShapeOf(graph, graph.input), c.input);
@@ -88,7 +82,7 @@ TEST(NetworkModelReader, ReadsBothModelFiles) {
 
 TEST(NetworkModelReader, TensorsAreWrittenOnceAndReadAfterwards) {
   for (PersonModel model : {PersonModel::FullBody, PersonModel::Fast}) {
-    const Graph graph = ReadEmbedded(model);
+    const Graph graph = EmbeddedGraph(model);
     std::vector<bool> written(graph.tensors.size(), false);
     written[graph.input] = true;
     for (const Operation& op : graph.operations) {
@@ -102,7 +96,7 @@ TEST(NetworkModelReader, TensorsAreWrittenOnceAndReadAfterwards) {
 
 TEST(NetworkModelReader, EndsAndBeginsWithTheDocumentedLayers) {
   for (PersonModel model : {PersonModel::FullBody, PersonModel::Fast}) {
-    const Graph graph = ReadEmbedded(model);
+    const Graph graph = EmbeddedGraph(model);
     const Shape in = ShapeOf(graph, graph.input);
 
     const Operation& first = graph.operations.front();

@@ -9,22 +9,16 @@
 #include "network/gpu/pass_layout.h"
 #include "network/model/model_reader.h"
 #include "network/models/embedded_models.h"
+#include "tests/support/embedded_graph.h"
 
 namespace {
 
 using namespace vyr::network;
-
-Graph ReadGraph(PersonModel model) {
-  const ModelBytes bytes = EmbeddedModel(model);
-  Graph graph;
-  std::string error;
-  EXPECT_TRUE(ReadModel(bytes.data, bytes.size, graph, error)) << error;
-  return graph;
-}
+using vyr::test::EmbeddedGraph;
 
 TEST(NetworkPlan, BothModelsLowerToFusedPasses) {
   for (PersonModel model : {PersonModel::Fast, PersonModel::FullBody}) {
-    const Graph graph = ReadGraph(model);
+    const Graph graph = EmbeddedGraph(model);
     Plan plan;
     std::string error;
     ASSERT_TRUE(PlanGraph(graph, &plan, &error)) << error;
@@ -55,7 +49,7 @@ TEST(NetworkPlan, BothModelsLowerToFusedPasses) {
 }
 
 TEST(NetworkPlan, RefusesWhatThePassesCannotRun) {
-  const Graph graph = ReadGraph(PersonModel::Fast);
+  const Graph graph = EmbeddedGraph(PersonModel::Fast);
   auto refuse = [&](const char* what, auto change) {
     Graph broken = graph;
     change(broken);

@@ -10,6 +10,7 @@
 #include "host/core/png_io.h"
 #include "network/model/model_reader.h"
 #include "network/models/embedded_models.h"
+#include "tests/support/embedded_graph.h"
 #include "tests/support/network_reference.h"
 #include "tests/support/person_photos.h"
 
@@ -17,14 +18,7 @@ namespace {
 
 using namespace vyr;
 using network::PersonModel;
-
-network::Graph ReadGraph(PersonModel model) {
-  const network::ModelBytes bytes = network::EmbeddedModel(model);
-  network::Graph graph;
-  std::string error;
-  EXPECT_TRUE(network::ReadModel(bytes.data, bytes.size, graph, error)) << error;
-  return graph;
-}
+using test::EmbeddedGraph;
 
 // The reference's matte at the photograph's size.
 std::vector<float> Matte(const network::Graph& graph, const test::Photo& photo) {
@@ -71,8 +65,8 @@ TEST(NetworkReferencePhoto, MatteCoversTheHandDrawnPerson) {
       {"messi5", opencv + "/messi5.jpg", PersonModel::FullBody, 0.62},        // 0.646: the ball and the turf by it count
       {"messi5", opencv + "/messi5.jpg", PersonModel::Fast, 0.80},            // 0.825
   };
-  const std::map<PersonModel, network::Graph> graphs = {{PersonModel::FullBody, ReadGraph(PersonModel::FullBody)},
-                                                       {PersonModel::Fast, ReadGraph(PersonModel::Fast)}};
+  const std::map<PersonModel, network::Graph> graphs = {
+      {PersonModel::FullBody, EmbeddedGraph(PersonModel::FullBody)}, {PersonModel::Fast, EmbeddedGraph(PersonModel::Fast)}};
   for (const Case& c : cases) {
     const std::string name = std::string(c.picture) + (c.model == PersonModel::Fast ? "_fast" : "_full_body");
     SCOPED_TRACE(name);
@@ -97,7 +91,7 @@ TEST(NetworkReferencePhoto, TransposedFilterAsReadIsSmoothestAcrossBlocks) {
   std::string error;
   ASSERT_TRUE(test::LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/astronaut.png", photo, error)) << error;
   for (PersonModel model : {PersonModel::FullBody, PersonModel::Fast}) {
-    const network::Graph graph = ReadGraph(model);
+    const network::Graph graph = EmbeddedGraph(model);
     const network::Shape in = graph.tensors[graph.input].shape;
     const std::vector<network::Tensor> tensors = test::reference::RunGraph(
         graph, test::reference::PrepareInput(photo.rgba, photo.width, photo.height, in.h, in.w));
@@ -135,7 +129,7 @@ TEST(NetworkReferencePhoto, TransposedFilterAsReadIsSmoothestAcrossBlocks) {
 TEST(NetworkReferencePhoto, MatteOfPicturesWithoutPeopleIsAProbability) {
   const std::string opencv = VYR_OPENCV_SAMPLES_DIR;
   for (PersonModel model : {PersonModel::FullBody, PersonModel::Fast}) {
-    const network::Graph graph = ReadGraph(model);
+    const network::Graph graph = EmbeddedGraph(model);
     for (const char* picture : {"fruits.jpg", "home.jpg", "building.jpg"}) {
       test::Photo photo;
       std::string error;
