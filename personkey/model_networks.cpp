@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "kit/FFGLLog.h"
 #include "network/model/model_reader.h"
 #include "network/models/embedded_models.h"
 
@@ -13,7 +14,10 @@ bool BuildFromEmbeddedModel(ModelChoice model, network::PersonNetwork& network) 
       model == ModelChoice::Fast ? network::PersonModel::Fast : network::PersonModel::FullBody);
   network::Graph graph;
   std::string error;
-  return network::ReadModel(bytes.data, bytes.size, graph, error) && network.Create(graph);
+  if (network::ReadModel(bytes.data, bytes.size, graph, error) && network.Create(graph, &error)) return true;
+  // Once per failure: a failed model is not built again while it stays selected.
+  ffgl::LogToHost(("the person network could not be built: " + error).c_str());
+  return false;
 }
 
 ModelNetworks::ModelNetworks(NetworkBuilder build) : build_(std::move(build)) {}

@@ -36,6 +36,11 @@ VYR_PersonKey::VYR_PersonKey() {
 }
 
 FFResult VYR_PersonKey::Init() {
+  // The main program's units are its own state: set once, not every frame.
+  ffglex::FFGLShader& shader = GetShader();
+  shader.Set("inputTexture", int(kInputUnit));
+  shader.Set("steadyStats", int(kSteadyStatsUnit));
+  shader.Set("guideCoefficients", int(kCoefficientsUnit));
   // The first network is built here, not in the first frame: compiling takes a while.
   return matte_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
 }
@@ -96,9 +101,6 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   // Back on the host's framebuffer and viewport, with the main program current.
   vyr::gpu::PassScope output(vyr::gpu::PassScope::HostFramebuffer{});
   ffglex::FFGLShader& shader = GetShader();
-  shader.Set("inputTexture", int(kInputUnit));
-  shader.Set("steadyStats", int(kSteadyStatsUnit));
-  shader.Set("guideCoefficients", int(kCoefficientsUnit));
   shader.Set("maxUV", maxU, maxV);
   shader.Set("frameFromInput", 1.0f / maxU, 1.0f / maxV);
   shader.Set("refined", matteFrame.refine ? 1.0f : 0.0f);

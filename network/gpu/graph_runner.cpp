@@ -61,7 +61,6 @@ GraphRunner::GraphRunner() = default;
 GraphRunner::~GraphRunner() { Reset(); }
 
 void GraphRunner::Reset() {
-  for (auto& [key, program] : programs_) program->Release();
   programs_.clear();
   draws_.clear();
   textures_.clear();
@@ -311,7 +310,6 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
   vyr::gpu::PassScope scope(vyr::gpu::PassScope::OffscreenTargets{});
   ffglex::ScopedShaderBinding programBinding(0, vyr::gpu::ProgramToRestore());
   ffglex::ScopedVAOBinding vertexArrayBinding(vertexArray_.Name(), 0);
-  const GLuint empty = empty_.Name();
   for (const Draw& draw : draws_) {
     if (draw.step < firstStep) continue;
     const Step& step = plan_.steps[draw.step];
@@ -346,9 +344,9 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
     } else {
       scope.BindTexture(kSourceUnit, TextureOf(step.source), GL_TEXTURE_2D_ARRAY);
     }
-    scope.BindTexture(kGateUnit, step.gate >= 0 ? TextureOf(step.gate) : empty, GL_TEXTURE_2D_ARRAY);
-    scope.BindTexture(kAddendUnit, step.addend >= 0 ? TextureOf(step.addend) : empty, GL_TEXTURE_2D_ARRAY);
-    scope.BindTexture(kResidualUnit, step.residual >= 0 ? TextureOf(step.residual) : empty, GL_TEXTURE_2D_ARRAY);
+    scope.BindTexture(kGateUnit, TextureOf(step.gate), GL_TEXTURE_2D_ARRAY);
+    scope.BindTexture(kAddendUnit, TextureOf(step.addend), GL_TEXTURE_2D_ARRAY);
+    scope.BindTexture(kResidualUnit, TextureOf(step.residual), GL_TEXTURE_2D_ARRAY);
     if (draw.weightOffset >= 0) {
       glBindBufferRange(GL_UNIFORM_BUFFER, kWeightsBinding, weights_.Name(), draw.weightOffset, kWeightBlockBytes);
     }

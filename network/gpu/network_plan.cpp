@@ -61,12 +61,7 @@ class Lowering {
       if (!lowered_[i] && !Lower(int(i))) return false;
     }
     plan_.outputSlot = Stored(g_.output);
-    if (plan_.outputSlot < 0) return false;
-    plan_.slotOfTensor.assign(g_.tensors.size(), -1);
-    for (size_t t = 0; t < g_.tensors.size(); ++t) {
-      if (viewOf_[t] < 0) plan_.slotOfTensor[t] = slot_[t];
-    }
-    return true;
+    return plan_.outputSlot >= 0;
   }
 
  private:

@@ -44,9 +44,6 @@ struct Plan {
   std::vector<Step> steps;
   int inputSlot = -1;
   int outputSlot = -1;
-  // For each graph tensor, the slot holding it when it is stored at its own size; -1 when
-  // it is folded away, a constant, or stored only at a lower resolution.
-  std::vector<int> slotOfTensor;
 };
 
 // Lowers `graph`. False, with the reason in *error, when the graph holds something the

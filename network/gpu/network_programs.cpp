@@ -86,17 +86,13 @@ bool NetworkProgram::Build(const ProgramKey& key) {
   locations_.divisor = at("divisor");
   // Sampler units and the block binding are the program's own state: the same for every
   // instance sharing it, so setting them again is harmless.
-  GLint previous = 0;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-  glUseProgram(program);
   const std::pair<const char*, GLint> units[] = {{"source", kSourceUnit},   {"picture", kSourceUnit},
                                                  {"gate", kGateUnit},       {"addend", kAddendUnit},
                                                  {"residual", kResidualUnit}};
   for (const auto& [name, unit] : units) {
     GLint location = at(name);
-    if (location >= 0) glUniform1i(location, unit);
+    if (location >= 0) glProgramUniform1i(program, location, unit);
   }
-  glUseProgram(GLuint(previous));
   GLuint block = glGetUniformBlockIndex(program, "Weights");
   if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, kWeightsBinding);
   return true;

@@ -33,8 +33,6 @@ class NetworkProgram {
   NetworkProgram& operator=(const NetworkProgram&) = delete;
 
   bool Build(const ProgramKey& key);
-  // Drops this holder's reference; the context must be current.
-  void Release() { shader_.FreeGLResources(); }
   GLuint Name() const { return shader_.GetGLID(); }
 
   // Uniform locations, -1 where the variant has none.

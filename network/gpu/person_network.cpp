@@ -4,46 +4,33 @@
 
 namespace vyr::network {
 
-struct PersonNetwork::Runner {
-  GraphRunner graph;
-};
-
 PersonNetwork::PersonNetwork() = default;
-PersonNetwork::~PersonNetwork() { Reset(); }
+PersonNetwork::~PersonNetwork() = default;
 PersonNetwork::PersonNetwork(PersonNetwork&&) noexcept = default;
-PersonNetwork& PersonNetwork::operator=(PersonNetwork&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    runner_ = std::move(other.runner_);
-  }
-  return *this;
-}
+PersonNetwork& PersonNetwork::operator=(PersonNetwork&&) noexcept = default;
 
-bool PersonNetwork::Create(const Graph& graph) {
+bool PersonNetwork::Create(const Graph& graph, std::string* error) {
   Reset();
-  auto runner = std::make_unique<Runner>();
-  if (!runner->graph.Create(graph, nullptr)) return false;
+  auto runner = std::make_unique<GraphRunner>();
+  if (!runner->Create(graph, error)) return false;
   // A picture in, one channel of probability out.
-  if (runner->graph.InputShape().c != 3 || runner->graph.OutputShape().c != 1) {
-    runner->graph.Reset();
+  if (runner->InputShape().c != 3 || runner->OutputShape().c != 1) {
+    if (error) *error = "the model does not take a picture to one channel of probability";
     return false;
   }
   runner_ = std::move(runner);
   return true;
 }
 
-void PersonNetwork::Reset() {
-  if (runner_) runner_->graph.Reset();
-  runner_.reset();
-}
+void PersonNetwork::Reset() { runner_.reset(); }
 
 bool PersonNetwork::Exists() const { return runner_ != nullptr; }
-int PersonNetwork::InputWidth() const { return runner_ ? runner_->graph.InputShape().w : 0; }
-int PersonNetwork::InputHeight() const { return runner_ ? runner_->graph.InputShape().h : 0; }
+int PersonNetwork::InputWidth() const { return runner_ ? runner_->InputShape().w : 0; }
+int PersonNetwork::InputHeight() const { return runner_ ? runner_->InputShape().h : 0; }
 
 GLuint PersonNetwork::Run(GLuint inputTexture, float maxU, float maxV) {
-  if (!runner_ || !runner_->graph.Run(inputTexture, maxU, maxV)) return 0;
-  return runner_->graph.OutputTexture();
+  if (!runner_ || !runner_->Run(inputTexture, maxU, maxV)) return 0;
+  return runner_->OutputTexture();
 }
 
 }  // namespace vyr::network

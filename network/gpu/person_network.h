@@ -7,10 +7,13 @@
 #include <GL/glew.h>
 
 #include <memory>
+#include <string>
 
 #include "network/model/graph.h"
 
 namespace vyr::network {
+
+class GraphRunner;
 
 class PersonNetwork {
  public:
@@ -22,8 +25,8 @@ class PersonNetwork {
   PersonNetwork& operator=(const PersonNetwork&) = delete;
 
   // Builds or shares the programs and uploads the weights. False, and empty, when the
-  // graph holds something the runner cannot run or GL fails.
-  bool Create(const Graph& graph);
+  // graph holds something the runner cannot run or GL fails; the reason in *error if given.
+  bool Create(const Graph& graph, std::string* error = nullptr);
   void Reset();
   bool Exists() const;
 
@@ -41,8 +44,7 @@ class PersonNetwork {
   GLuint Run(GLuint inputTexture, float maxU, float maxV);
 
  private:
-  struct Runner;
-  std::unique_ptr<Runner> runner_;
+  std::unique_ptr<GraphRunner> runner_;
 };
 
 }  // namespace vyr::network

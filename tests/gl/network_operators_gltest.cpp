@@ -229,7 +229,6 @@ TEST_F(NetworkOperatorsGLTest, EveryProgramVariantBuildsHereAndInTheReferenceFro
     EXPECT_TRUE(ValidateFragmentWithGlslang(network::NetworkFragmentText(key), &log)) << log;
     network::NetworkProgram program;
     EXPECT_TRUE(program.Build(key));
-    program.Release();
   }
   EXPECT_NO_GL_ERROR("building every variant");
 }

@@ -25,7 +25,10 @@ TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrARes
     if (model == ModelChoice::Fast) return personkey::BuildFromEmbeddedModel(model, network);
     network::Graph graph = EmbeddedGraph(network::PersonModel::Fast);
     graph.output = graph.input;  // four channels out: refused
-    return network.Create(graph);
+    std::string error;
+    const bool built = network.Create(graph, &error);
+    EXPECT_FALSE(error.empty()) << "a refused graph says why";
+    return built;
   });
 
   struct Frame {
