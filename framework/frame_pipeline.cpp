@@ -50,10 +50,6 @@ FFResult FramePipeline::Init() {
 
 void FramePipeline::BeginStage(Stage stage) { diagnostics_.StageBegins(int(stage)); }
 
-void FramePipeline::RestoreHostViewport(const FrameValues& frame) const {
-  glViewport(frame.hostViewport[0], frame.hostViewport[1], frame.hostViewport[2], frame.hostViewport[3]);
-}
-
 FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   FrameValues frame;
   gpu::FrameStateGuard hostState(effect_.GetShader().GetGLID());
@@ -210,7 +206,6 @@ void FramePipeline::RunFieldsStage(FrameValues& frame) {
                  {float(frame.viewport.height) / float(std::max(frame.viewport.width, 1))});
   }
 
-  RestoreHostViewport(frame);
   effect_.AfterAnalysis();
 
   frame.inputs.maskField = fields_.maskField.Current().Texture();

@@ -91,7 +91,6 @@ class FramePipeline {
 
   // Where the stage boundaries of the frame fall; the per-stage GPU timers attach here.
   void BeginStage(Stage stage);
-  void RestoreHostViewport(const FrameValues& frame) const;
 
   void RunStabStage(FrameValues& frame);
   // False when the stabilised pair could not be made (the frame goes on with the host input).

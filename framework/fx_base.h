@@ -69,7 +69,6 @@ class FXBase : public ffglqs::Effect {
   bool IsMotionEnabled() const { return motionEnabled_; }     // framework motion parameters declared
   bool IsGenericInertiaOn() const { return genericInertia_; }  // FX_GENERIC_INERTIA of the main text
   const std::string& GetMemoryText() const { return memoryText_; }  // empty when the memory is off
-  const std::string& GetVolumeParameter() const { return volumeParameter_; }  // empty: none
   const std::string& GetPreText() const { return preText_; }        // empty when the pre-pass is off
   // Composed anew on each call: for Init and for tests, not for frames.
   vyr::ComposedProgramTexts ComposedPrograms() const;

@@ -98,8 +98,8 @@ void DebrisRenderPass::Uniforms::Send(const DebrisRenderInputs& inputs, const GL
 bool DebrisRenderPass::Init() {
   const DebrisProgramTexts& texts = DebrisPrograms();
   bool built = table_.Compile(texts.table) && clear_.Compile(texts.clear) && shadow_.Compile(texts.shadow);
-  for (int shape = 0; built && shape < kShapes; ++shape) built = draw_[shape].Compile(texts.draw[shape]);
-  for (int composition = 0; built && composition < kCompositions; ++composition)
+  for (int shape = 0; built && shape < kShapeCount; ++shape) built = draw_[shape].Compile(texts.draw[shape]);
+  for (int composition = 0; built && composition < kCompositionCount; ++composition)
     built = compose_[composition].Compile(texts.compose[composition]);
   built = built && composeOutput_.Compile(texts.composeOutput);
   if (!built) {
@@ -109,7 +109,7 @@ bool DebrisRenderPass::Init() {
   SetSamplerUnits(table_, kTableSamplers);
   SetSamplerUnits(clear_, kDrawSamplers);
   SetSamplerUnits(shadow_, kDrawSamplers);
-  for (int composition = 0; composition < kCompositions; ++composition) {
+  for (int composition = 0; composition < kCompositionCount; ++composition) {
     SetSamplerUnits(compose_[composition], kComposeSamplers);
     composeUniforms_[composition].Find(compose_[composition]);
   }
@@ -118,7 +118,7 @@ bool DebrisRenderPass::Init() {
   tableUniforms_.Find(table_);
   clearUniforms_.Find(clear_);
   shadowUniforms_.Find(shadow_);
-  for (int shape = 0; shape < kShapes; ++shape) {
+  for (int shape = 0; shape < kShapeCount; ++shape) {
     SetSamplerUnits(draw_[shape], kDrawSamplers);
     drawUniforms_[shape].Find(draw_[shape]);
   }
@@ -229,7 +229,7 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     return false;
   }
   if (!pieceTable_.Exists() && !pieceTable_.Create(kPieces, kTableRows, GL_RGBA32F)) return false;
-  const int shape = inputs.material->mShape < 0 || inputs.material->mShape >= kShapes ? kShapes - 1
+  const int shape = inputs.material->mShape < 0 || inputs.material->mShape >= kShapeCount ? kShapeCount - 1
                                                                                        : inputs.material->mShape;
   // Asking every frame could stall a driver; the frame already knows the host's framebuffer.
   const GLint hostFramebuffer = GLint(gpu::FramebuffersToRestore().draw);

@@ -31,9 +31,6 @@ struct DebrisRenderInputs {
 
 class DebrisRenderPass {
  public:
-  static constexpr int kShapes = kShapeCount;
-  static constexpr int kCompositions = kCompositionCount;
-
   DebrisRenderPass() = default;
   DebrisRenderPass(DebrisRenderPass&&) = default;
   DebrisRenderPass& operator=(DebrisRenderPass&&) = default;
@@ -76,14 +73,14 @@ class DebrisRenderPass {
   ffglex::FFGLShader table_;
   ffglex::FFGLShader clear_;
   ffglex::FFGLShader shadow_;
-  ffglex::FFGLShader draw_[kShapes];
-  ffglex::FFGLShader compose_[kCompositions];
+  ffglex::FFGLShader draw_[kShapeCount];
+  ffglex::FFGLShader compose_[kCompositionCount];
   ffglex::FFGLShader composeOutput_;  // both layers over the whole output (shapes that pile up)
   Uniforms tableUniforms_;
   Uniforms clearUniforms_;
   Uniforms shadowUniforms_;
-  Uniforms drawUniforms_[kShapes];
-  Uniforms composeUniforms_[kCompositions];
+  Uniforms drawUniforms_[kShapeCount];
+  Uniforms composeUniforms_[kCompositionCount];
   Uniforms composeOutputUniforms_;
   ffglex::GLVertexArray vertexArray_;  // empty: the areas come from vertex and instance ids
   gpu::RenderTarget pieceTable_;

@@ -57,7 +57,7 @@ class DebrisSystem {
   const gpu::RenderTarget& EffectFrame() const { return effectFrame_.Target(); }
 
  private:
-  // Builds the programs once; false for good (until Clean) after a failed build.
+  // Builds the programs once; false for good after a failed build (until the pipeline is made anew).
   bool EnsurePrograms();
   bool Prepare(sizes::Size2 renderSize);
 

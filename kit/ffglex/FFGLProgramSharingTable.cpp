@@ -64,7 +64,7 @@ SharedProgram* ProgramSharingTable::Add(vyr::platform::GLContextHandle context, 
   // GL just handed out this name, so an older entry holding it lost its program behind the
   // table's back; it must not delete the new owner's program when it is released.
   for (SharedProgram* stale : Entries()) {
-    if (stale != entry && stale->context == context && stale->program.Name() == entry->program.Name()) {
+    if (stale->context == context && stale->program.Name() == entry->program.Name()) {
       stale->program.Release();
     }
   }
