@@ -180,7 +180,7 @@ bool GraphRunner::MakeDraws(const Graph& graph, std::string* error) {
       Draw draw;
       draw.step = i;
       draw.slices = slices;
-      ProgramKey key{step.kind == StepKind::TransposeConv ? StepKind::Conv : step.kind, slices.outputs};
+      const ProgramKey key = ProgramKeyOf(step.kind, slices.outputs);
       auto& program = programs_[key];
       if (!program) {
         program = std::make_unique<NetworkProgram>();

@@ -21,6 +21,10 @@ bool ProgramKey::operator<(const ProgramKey& o) const {
   return std::tie(kind, outputs) < std::tie(o.kind, o.outputs);
 }
 
+ProgramKey ProgramKeyOf(StepKind kind, int outputs) {
+  return {kind == StepKind::TransposeConv ? StepKind::Conv : kind, outputs};
+}
+
 std::string NetworkVertexText() { return glsl::kNetworkPassVS; }
 
 std::string NetworkFragmentText(const ProgramKey& key) {

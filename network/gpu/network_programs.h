@@ -12,10 +12,14 @@
 namespace vyr::network {
 
 struct ProgramKey {
-  StepKind kind = StepKind::Elementwise;  // a transposed convolution runs the Conv program
+  StepKind kind = StepKind::Elementwise;
   int outputs = 1;
   bool operator<(const ProgramKey& o) const;
 };
+
+// The program a draw of a `kind` step computing `outputs` layers runs: a transposed
+// convolution runs the Conv program.
+ProgramKey ProgramKeyOf(StepKind kind, int outputs);
 
 // The vertex and fragment texts of a variant (composed from the embedded pieces).
 std::string NetworkVertexText();

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "network/gpu/graph_runner.h"
 #include "network/gpu/network_programs.h"
+#include "network/gpu/pass_layout.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/glsl_runner.h"
 #include "tests/support/network_reference.h"
@@ -219,10 +221,15 @@ TEST_F(NetworkOperatorsGLTest, EveryOperatorKindMatchesTheReference) {
 
 TEST_F(NetworkOperatorsGLTest, EveryProgramVariantBuildsHereAndInTheReferenceFrontEnd) {
   using network::StepKind;
-  // The variants the draws use (see SplitLayers).
-  const network::ProgramKey keys[] = {{StepKind::Stretch, 1},   {StepKind::Conv, 1},        {StepKind::Conv, 4},
-                                      {StepKind::Conv, 8},      {StepKind::Depthwise, 4},   {StepKind::Mean, 4},
-                                      {StepKind::Elementwise, 4}, {StepKind::DepthToSpace, 1}, {StepKind::DepthToSpace, 4}};
+  // Every variant a draw of any step of up to 64 layers runs.
+  std::set<network::ProgramKey> keys;
+  for (StepKind kind : {StepKind::Stretch, StepKind::Conv, StepKind::TransposeConv, StepKind::DepthToSpace,
+                        StepKind::Depthwise, StepKind::Mean, StepKind::Elementwise}) {
+    for (int layers = 1; layers <= 64; ++layers) {
+      for (const network::DrawSlices& slices : network::SplitLayers(kind, layers))
+        keys.insert(network::ProgramKeyOf(kind, slices.outputs));
+    }
+  }
   for (const network::ProgramKey& key : keys) {
     SCOPED_TRACE("kind " + std::to_string(int(key.kind)) + ", " + std::to_string(key.outputs) + " outputs");
     std::string log;
