@@ -255,7 +255,8 @@ TEST_F(PipelineDebrisGLTest, WithDebrisTheMainPassDrawsIntoTheEffectFrameAndNoBl
   EXPECT_EQ(resolution[0], 1440.0f);
   EXPECT_EQ(resolution[1], 810.0f);
   // The blit program (a "src" without the field blur's "dir") is built on its first use only.
-  for (GLuint name = 1; name < kNamesScanned; ++name) {
+  const GLuint programsEnd = ProgramNamesEnd();
+  for (GLuint name = 1; name < programsEnd; ++name) {
     if (!glIsProgram(name) || glGetUniformLocation(name, "dir") >= 0) continue;
     EXPECT_LT(glGetUniformLocation(name, "src"), 0) << "a blit program exists";
   }

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 // test keeps its own for the life of the context).
 std::vector<GLuint> NewQueries(const std::vector<GLuint>& before = {}) {
   std::vector<GLuint> names;
-  for (GLuint name = 1; name < kNamesScanned; ++name) {
+  const GLuint end = NamesEnd(glGenQueries, glDeleteQueries);
+  for (GLuint name = 1; name < end; ++name) {
     if (glIsQuery(name) && std::find(before.begin(), before.end(), name) == before.end()) names.push_back(name);
   }
   return names;

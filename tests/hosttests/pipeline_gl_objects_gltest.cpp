@@ -15,22 +15,29 @@ constexpr int kHeight = 36;
 
 // Live objects of every kind the plugin makes, by probing names.
 std::map<std::string, int> LiveObjects() {
-  const std::pair<const char*, GLboolean (*)(GLuint)> kinds[] = {
-      {"textures", [](GLuint n) { return glIsTexture(n); }},
-      {"framebuffers", [](GLuint n) { return glIsFramebuffer(n); }},
-      {"renderbuffers", [](GLuint n) { return glIsRenderbuffer(n); }},
-      {"programs", [](GLuint n) { return glIsProgram(n); }},
-      {"shaders", [](GLuint n) { return glIsShader(n); }},
-      {"buffers", [](GLuint n) { return glIsBuffer(n); }},
-      {"vertex arrays", [](GLuint n) { return glIsVertexArray(n); }},
-      {"queries", [](GLuint n) { return glIsQuery(n); }},
-      {"samplers", [](GLuint n) { return glIsSampler(n); }},
+  struct Kind {
+    const char* name;
+    GLboolean (*is)(GLuint);
+    GLuint end;
+  };
+  const GLuint programsEnd = ProgramNamesEnd();
+  const Kind kinds[] = {
+      {"textures", [](GLuint n) { return glIsTexture(n); }, TextureNamesEnd()},
+      {"framebuffers", [](GLuint n) { return glIsFramebuffer(n); }, NamesEnd(glGenFramebuffers, glDeleteFramebuffers)},
+      {"renderbuffers", [](GLuint n) { return glIsRenderbuffer(n); },
+       NamesEnd(glGenRenderbuffers, glDeleteRenderbuffers)},
+      {"programs", [](GLuint n) { return glIsProgram(n); }, programsEnd},
+      {"shaders", [](GLuint n) { return glIsShader(n); }, programsEnd},
+      {"buffers", [](GLuint n) { return glIsBuffer(n); }, NamesEnd(glGenBuffers, glDeleteBuffers)},
+      {"vertex arrays", [](GLuint n) { return glIsVertexArray(n); }, NamesEnd(glGenVertexArrays, glDeleteVertexArrays)},
+      {"queries", [](GLuint n) { return glIsQuery(n); }, NamesEnd(glGenQueries, glDeleteQueries)},
+      {"samplers", [](GLuint n) { return glIsSampler(n); }, NamesEnd(glGenSamplers, glDeleteSamplers)},
   };
   std::map<std::string, int> live;
-  for (const auto& [name, is] : kinds) {
+  for (const Kind& kind : kinds) {
     int count = 0;
-    for (GLuint n = 1; n < kNamesScanned; ++n) count += is(n) == GL_TRUE ? 1 : 0;
-    live[name] = count;
+    for (GLuint n = 1; n < kind.end; ++n) count += kind.is(n) == GL_TRUE ? 1 : 0;
+    live[kind.name] = count;
   }
   return live;
 }

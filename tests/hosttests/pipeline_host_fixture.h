@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -40,13 +41,32 @@ struct LiveTexture {
   GLint format = 0;
 };
 
-// The plugin's GL objects are not reachable from a host; this driver hands out names in
-// increasing order over the whole test run, so the scan covers the first 32768.
-constexpr GLuint kNamesScanned = 32768;
+// The plugin's GL objects are not reachable from a host, so the scans ask about every name
+// up to one GL hands out now: this driver's names rise over the whole test run, so every
+// live object's name lies below it. The first 32768 are always covered, should a driver
+// hand out freed names again.
+constexpr GLuint kNamesAlwaysScanned = 32768;
+
+// The end of the names to scan for objects that `generate` names and `free` frees.
+template <class Generate, class Free>
+GLuint NamesEnd(Generate generate, Free free) {
+  GLuint fresh = 0;
+  generate(1, &fresh);
+  free(1, &fresh);
+  return std::max(fresh, kNamesAlwaysScanned);
+}
+inline GLuint TextureNamesEnd() { return NamesEnd(glGenTextures, glDeleteTextures); }
+// Programs and shaders: one space of names on this driver.
+inline GLuint ProgramNamesEnd() {
+  const GLuint fresh = glCreateProgram();
+  glDeleteProgram(fresh);
+  return std::max(fresh, kNamesAlwaysScanned);
+}
 
 inline std::vector<LiveTexture> LiveTextures() {
   std::vector<LiveTexture> textures;
-  for (GLuint name = 1; name < kNamesScanned; ++name) {
+  const GLuint end = TextureNamesEnd();
+  for (GLuint name = 1; name < end; ++name) {
     if (!glIsTexture(name)) continue;
     LiveTexture t{name};
     glBindTexture(GL_TEXTURE_2D, name);
@@ -70,14 +90,16 @@ inline std::vector<GLuint> TexturesOf(int width, int height, GLint format) {
 
 inline int LivePrograms() {
   int count = 0;
-  for (GLuint name = 1; name < kNamesScanned; ++name) count += glIsProgram(name) ? 1 : 0;
+  const GLuint end = ProgramNamesEnd();
+  for (GLuint name = 1; name < end; ++name) count += glIsProgram(name) ? 1 : 0;
   return count;
 }
 
 // The main programs are the ones that draw the look's sky ("Stars"); the full one also
 // samples the motion reveal, the lean one (relief and reveal compiled out) does not.
 inline GLuint MainProgram(bool full) {
-  for (GLuint name = 1; name < kNamesScanned; ++name) {
+  const GLuint end = ProgramNamesEnd();
+  for (GLuint name = 1; name < end; ++name) {
     if (!glIsProgram(name) || glGetUniformLocation(name, "Stars") < 0) continue;
     if ((glGetUniformLocation(name, "revealField") >= 0) == full) return name;
   }

@@ -53,6 +53,13 @@ class PersonKeyHostGLTest : public PipelineHostGLTest {
   }
 };
 
+// Share of the picture the key keeps (alpha above one half).
+double KeptShare(const Picture& picture) {
+  size_t kept = 0;
+  for (size_t i = 3; i < picture.rgba.size(); i += 4) kept += picture.rgba[i] > 0.5f ? 1 : 0;
+  return double(kept) / double(picture.rgba.size() / 4);
+}
+
 TEST_F(PersonKeyHostGLTest, ListsItsParametersWithDisplayNamesAndDefaults) {
   ASSERT_EQ(driver_.ParameterCount(), std::size(kPersonKeyParams));
   std::vector<host::ParameterInfo> table;
@@ -95,6 +102,7 @@ TEST_F(PersonKeyHostGLTest, TwoInstancesKeepTheirOwnMattesAndComeBackAfterReinst
   MakeFrame(96, 64);
   FFInstanceID first = Instantiate();
   const Picture alone = Frame(first, 0);
+  ASSERT_GT(KeptShare(alone), 0.05) << "the frame compared below holds a keyed person";
   FFInstanceID second = Instantiate();
   Set(second, "Model", 1.0f);
   Set(second, "View", 1.0f);

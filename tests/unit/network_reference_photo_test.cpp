@@ -125,7 +125,8 @@ TEST(NetworkReferencePhoto, TransposedFilterAsReadIsSmoothestAcrossBlocks) {
   }
 }
 
-// Pictures without a person: whatever area the models claim, the matte is a probability.
+// Pictures without a person: the matte is a probability, and a plain building is left out
+// (0.007 and 0.000 measured). The models claim large parts of fruits and a room, printed.
 TEST(NetworkReferencePhoto, MatteOfPicturesWithoutPeopleIsAProbability) {
   const std::string opencv = VYR_OPENCV_SAMPLES_DIR;
   for (PersonModel model : {PersonModel::FullBody, PersonModel::Fast}) {
@@ -136,6 +137,9 @@ TEST(NetworkReferencePhoto, MatteOfPicturesWithoutPeopleIsAProbability) {
       ASSERT_TRUE(test::LoadPhoto(opencv + "/" + picture, photo, error)) << error;
       const std::vector<float> matte = Matte(graph, photo);
       for (float v : matte) ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << picture << ": " << v;
+      if (std::string(picture) == "building.jpg") {
+        EXPECT_LT(test::FractionAbove(matte, 0.5f), 0.03f) << "a building is no person";
+      }
       std::printf("%s (%s): %.3f of the picture above 0.5\n", picture,
                   model == PersonModel::Fast ? "fast" : "full body", test::FractionAbove(matte, 0.5f));
     }
