@@ -21,9 +21,13 @@ struct HostFrame {
   float barPhase = 0.0f;
 };
 
+// The host's output cleared and bound, the time and beat sent, each call checked.
 // Violations go to `log` under `frame`; `calls` (when given) counts the checked calls.
-// Reads the output into *output and checks it when output is given. True when the plugin
-// drew the frame.
+void PrepareHostFrame(const PluginDriver& driver, ContractChecker* checker, ViolationLog* log, int frame,
+                      const HostFrame& call, long* calls = nullptr);
+
+// PrepareHostFrame, then the frame processed and checked. Reads the output into *output
+// and checks it when output is given. True when the plugin drew the frame.
 bool DriveHostFrame(const PluginDriver& driver, ContractChecker* checker, ViolationLog* log, int frame,
                     const HostFrame& call, std::vector<float>* output, long* calls = nullptr);
 

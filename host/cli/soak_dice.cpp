@@ -31,6 +31,11 @@ void SoakDice::PickSize(int* width, int* height) {
   *height = std::clamp(*height, 1, sideCap_);
 }
 
+double SoakDice::PickFrameRate() {
+  constexpr double kFrameRates[] = {30.0, 60.0, 144.0, 240.0};
+  return kFrameRates[Int(0, 3)];
+}
+
 FrameHostSize SoakDice::PickFrameSize(int outputWidth, int outputHeight) {
   FrameHostSize size;
   size.outputWidth = outputWidth;

@@ -9,6 +9,9 @@
 
 namespace vyr::host::cli {
 
+// Inputs this large are drawn once per instance and size, not every frame.
+constexpr long kRedrawnInputPixels = 256L * 256L;
+
 class SoakDice {
  public:
   explicit SoakDice(uint64_t seed) : random_(seed) {}
@@ -19,6 +22,8 @@ class SoakDice {
   int Int(int a, int b) { return std::uniform_int_distribution<int>(a, b)(random_); }
   bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
 
+  // Frames per second of one of the kinds of show a host runs.
+  double PickFrameRate();
   // A side length of one of the kinds a host may send.
   void PickSize(int* width, int* height);
   // Input sizes for an output: mostly the same, sometimes another, sometimes padded.

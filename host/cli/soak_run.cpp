@@ -21,9 +21,6 @@ namespace vyr::host::cli {
 
 namespace {
 
-constexpr double kFrameRates[] = {30.0, 60.0, 144.0, 240.0};
-// Inputs this large are drawn once per instance and size, not every frame.
-constexpr long kRedrawnInputPixels = 256L * 256L;
 // The twins draw from their own sequence, so a run with them replays the calls of one without.
 constexpr uint64_t kTwinSeedMix = 0x9e3779b97f4a7c15ULL;
 
@@ -127,7 +124,7 @@ class Soak {
     dice_.PickSize(&width, &height);
     auto instance = std::make_unique<Instance>();
     if (!MakeFrame(instance.get(), dice_.PickFrameSize(width, height))) return;
-    instance->rate = kFrameRates[dice_.Int(0, 3)];
+    instance->rate = dice_.PickFrameRate();
     instance->milliseconds = dice_.Chance(0.25);
     instance->hostSeconds = dice_.Uniform(0.0, 5000.0);
     if (!Instantiate(*instance, frame)) {

@@ -14,15 +14,12 @@ namespace vyr::host::cli {
 
 namespace {
 
-constexpr double kFrameRates[] = {30.0, 60.0, 144.0, 240.0};
 // The pair renders on about half the soak's frames: two calls each time.
 constexpr double kPairStepChance = 0.5;
 constexpr double kOddFrameChance = 0.4;
 constexpr double kTopLeftPairChance = 0.3;
 constexpr int kSamples = 4;
 constexpr float kMultisampleTolerance = 0.5f / 255.0f;
-// Inputs this large are drawn once per pair and size, not every frame.
-constexpr long kRedrawnInputPixels = 256L * 256L;
 
 // Kinds chosen frame by frame; top-left is chosen once per pair.
 constexpr OddHostKind kPerFrameKinds[] = {kOddScissor, kOddSamplers,  kOddActiveUnit,
@@ -61,11 +58,15 @@ void SoakTwins::Step(int frame) {
     int width = 0, height = 0;
     dice_.PickSize(&width, &height);
     if (!MakeFrames(dice_.PickFrameSize(width, height))) return DeletePair();
+    bool resized = true;
     for (Twin& twin : twins_) {
       const FFGLViewportStruct viewport = twin.frame.OutputViewport();
       twin.frame.BindOutput();
-      session_.violations().Add(frame, checker_.Run("Resize", [&] { driver_.Resize(twin.id, viewport); }));
+      const auto resize = [&] { resized = driver_.Resize(twin.id, viewport) && resized; };
+      session_.violations().Add(frame, checker_.Run("Resize", resize));
     }
+    // Refusals are the soak's to judge; a pair that was refused is compared no more.
+    if (!resized) return DeletePair();
   }
   if (dice_.Chance(0.3)) SetParameters(frame, dice_.Int(1, 3));
 
@@ -95,7 +96,7 @@ bool SoakTwins::CreatePair(int frame) {
   int width = 0, height = 0;
   dice_.PickSize(&width, &height);
   if (!MakeFrames(dice_.PickFrameSize(width, height))) return false;
-  rate_ = kFrameRates[dice_.Int(0, 3)];
+  rate_ = dice_.PickFrameRate();
   hostSeconds_ = dice_.Uniform(0.0, 5000.0);
   inputDrawn_ = false;
   const bool topLeft = (oddKinds_ & kOddTopLeft) && dice_.Chance(kTopLeftPairChance);
@@ -163,8 +164,10 @@ void SoakTwins::SetParameters(int frame, int count) {
     if (p.IsText()) continue;
     const float value = dice_.RandomValue(p);
     for (Twin& twin : twins_) {
-      if (!driver_.SetParameter(twin.id, p.index, value))
-        session_.violations().Add(frame, {"twins: SetParameter: the plugin refused " + p.name});
+      bool set = false;
+      const auto setParameter = [&] { set = driver_.SetParameter(twin.id, p.index, value); };
+      session_.violations().Add(frame, checker_.Run("SetParameter", setParameter));
+      if (!set) session_.violations().Add(frame, {"twins: SetParameter: the plugin refused " + p.name});
     }
   }
 }
@@ -198,14 +201,18 @@ OddHostState SoakTwins::PickOddState(const FrameHostSize& size) {
   return state;
 }
 
-void SoakTwins::Render(Twin& twin, int frame, double seconds) {
+HostFrame SoakTwins::FrameOf(Twin& twin, double seconds) const {
   HostFrame call;
   call.instance = twin.id;
   call.frame = &twin.frame;
   call.inputs = {&twin.input};
   call.sentTime = seconds;
   call.barPhase = barPhase_;
-  twin.ok = DriveHostFrame(driver_, &checker_, &session_.violations(), frame, call, &twin.output);
+  return call;
+}
+
+void SoakTwins::Render(Twin& twin, int frame, double seconds) {
+  twin.ok = DriveHostFrame(driver_, &checker_, &session_.violations(), frame, FrameOf(twin, seconds), &twin.output);
   ResetGLStateToContract();
 }
 
@@ -213,10 +220,7 @@ void SoakTwins::RenderOdd(Twin& twin, int frame, double seconds, const OddHostSt
   ViolationLog& log = session_.violations();
   OddHostState state = requested;
   const FrameHostSize& size = twin.frame.size();
-  twin.frame.ClearOutput();
-  twin.frame.BindOutput();
-  log.Add(frame, checker_.Run("SetTime", [&] { driver_.SetTime(twin.id, seconds); }));
-  log.Add(frame, checker_.Run("SetBeatInfo", [&] { driver_.SetBeatInfo(twin.id, 120.0f, barPhase_); }));
+  PrepareHostFrame(driver_, &checker_, &log, frame, FrameOf(twin, seconds));
   uint32_t hostFramebuffer = twin.frame.OutputFramebuffer();
   if (state.kinds & kOddMultisample) {
     std::string error;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/frame_driver.h"
 #include "host/cli/plugin_session.h"
 #include "host/cli/soak_dice.h"
 #include "host/core/contract_checker.h"
@@ -52,6 +53,8 @@ class SoakTwins {
   void SetParameters(int frame, int count);
   double NextHostTime();
   OddHostState PickOddState(const FrameHostSize& size);
+  // The host frame of `twin` at `seconds` with the pair's bar phase.
+  HostFrame FrameOf(Twin& twin, double seconds) const;
   void Render(Twin& twin, int frame, double seconds);
   void RenderOdd(Twin& twin, int frame, double seconds, const OddHostState& state);
   void Compare(int frame, const Twin& odd, const OddHostState& state);

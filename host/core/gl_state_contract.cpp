@@ -58,11 +58,6 @@ constexpr BufferBinding kBufferBindings[] = {
     {GL_TRANSFORM_FEEDBACK_BUFFER_BINDING, GL_TRANSFORM_FEEDBACK_BUFFER, "TRANSFORM_FEEDBACK_BUFFER"},
 };
 
-GLint Integer(GLenum name) {
-  GLint value = 0;
-  glGetIntegerv(name, &value);
-  return value;
-}
 
 const char* EnumName(GLint value) {
   switch (value) {
@@ -107,7 +102,7 @@ std::string Describe(GLint value) {
 class Report {
  public:
   void ExpectEnum(GLenum query, GLint required, const char* what) {
-    const GLint actual = Integer(query);
+    const GLint actual = GLInteger(query);
     if (actual != required) lines_.push_back(std::string(what) + " is " + Describe(actual) + ", not " + Describe(required));
   }
   void ExpectDisabled(GLenum capability, const char* what) {
@@ -121,13 +116,13 @@ class Report {
 };
 
 void CheckTextures(Report* report) {
-  const GLint activeUnit = Integer(GL_ACTIVE_TEXTURE);
+  const GLint activeUnit = GLInteger(GL_ACTIVE_TEXTURE);
   if (activeUnit != GL_TEXTURE0) report->Add("active texture unit is " + std::to_string(activeUnit - GL_TEXTURE0) + ", not 0");
-  const GLint units = Integer(GL_MAX_TEXTURE_IMAGE_UNITS);
+  const GLint units = GLInteger(GL_MAX_TEXTURE_IMAGE_UNITS);
   for (GLint unit = 0; unit < units; ++unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     for (const NamedEnum& binding : kTextureBindings) {
-      const GLint texture = Integer(binding.value);
+      const GLint texture = GLInteger(binding.value);
       if (texture != 0)
         report->Add("texture unit " + std::to_string(unit) + " has " + binding.name + " texture " +
                     std::to_string(texture) + " bound");
@@ -138,10 +133,10 @@ void CheckTextures(Report* report) {
 
 void CheckBuffers(Report* report) {
   for (const BufferBinding& buffer : kBufferBindings) {
-    const GLint bound = Integer(buffer.binding);
+    const GLint bound = GLInteger(buffer.binding);
     if (bound != 0) report->Add(std::string(buffer.name) + " has buffer " + std::to_string(bound) + " bound");
   }
-  const GLint vertexArray = Integer(GL_VERTEX_ARRAY_BINDING);
+  const GLint vertexArray = GLInteger(GL_VERTEX_ARRAY_BINDING);
   if (vertexArray != 0) report->Add("vertex array " + std::to_string(vertexArray) + " is bound");
 }
 
@@ -189,17 +184,23 @@ void CheckHostFramebuffer(const HostFramebufferState& expected, Report* report) 
 
 }  // namespace
 
+int GLInteger(unsigned name) {
+  GLint value = 0;
+  glGetIntegerv(name, &value);
+  return value;
+}
+
 HostFramebufferState CaptureHostFramebufferState() {
   HostFramebufferState state;
-  state.drawFramebuffer = static_cast<uint32_t>(Integer(GL_DRAW_FRAMEBUFFER_BINDING));
-  state.readFramebuffer = static_cast<uint32_t>(Integer(GL_READ_FRAMEBUFFER_BINDING));
+  state.drawFramebuffer = static_cast<uint32_t>(GLInteger(GL_DRAW_FRAMEBUFFER_BINDING));
+  state.readFramebuffer = static_cast<uint32_t>(GLInteger(GL_READ_FRAMEBUFFER_BINDING));
   glGetIntegerv(GL_VIEWPORT, state.viewport.data());
   return state;
 }
 
 std::vector<std::string> CheckGLStateContract(const HostFramebufferState& expected) {
   Report report;
-  const GLint program = Integer(GL_CURRENT_PROGRAM);
+  const GLint program = GLInteger(GL_CURRENT_PROGRAM);
   if (program != 0) report.Add("program " + std::to_string(program) + " is in use");
   CheckTextures(&report);
   CheckBuffers(&report);
@@ -210,7 +211,7 @@ std::vector<std::string> CheckGLStateContract(const HostFramebufferState& expect
 
 void ResetGLStateToContract() {
   glUseProgram(0);
-  const GLint units = Integer(GL_MAX_TEXTURE_IMAGE_UNITS);
+  const GLint units = GLInteger(GL_MAX_TEXTURE_IMAGE_UNITS);
   for (GLint unit = 0; unit < units; ++unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     for (const NamedEnum& target : kTextureTargets) glBindTexture(target.value, 0);

@@ -8,6 +8,9 @@
 
 namespace vyr::host {
 
+// glGetIntegerv of one value.
+int GLInteger(unsigned name);
+
 struct HostFramebufferState {
   uint32_t drawFramebuffer = 0;
   uint32_t readFramebuffer = 0;

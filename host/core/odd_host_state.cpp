@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "host/core/gl_state_contract.h"
+
 namespace vyr::host {
 
 namespace {
@@ -36,11 +38,6 @@ constexpr BufferTarget kBufferTargets[] = {
 constexpr char kHostVertex[] = "#version 410 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
 constexpr char kHostFragment[] = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.0, 1.0, 1.0); }\n";
 
-GLint Integer(GLenum name) {
-  GLint value = 0;
-  glGetIntegerv(name, &value);
-  return value;
-}
 
 ffglex::GLShaderObject Compile(GLenum type, const char* text) {
   ffglex::GLShaderObject shader(glCreateShader(type));
@@ -164,10 +161,10 @@ std::vector<std::string> OddHostObjects::KeptState() const {
   std::array<GLint, 4> box{};
   glGetIntegerv(GL_SCISSOR_BOX, box.data());
   for (size_t i = 0; i < box.size(); ++i) add("scissor box[" + std::to_string(i) + "]", box[i]);
-  const GLint activeUnit = Integer(GL_ACTIVE_TEXTURE);
+  const GLint activeUnit = GLInteger(GL_ACTIVE_TEXTURE);
   for (int unit = 0; unit < kUnits; ++unit) {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-    add("sampler on unit " + std::to_string(unit), Integer(GL_SAMPLER_BINDING));
+    add("sampler on unit " + std::to_string(unit), GLInteger(GL_SAMPLER_BINDING));
   }
   glActiveTexture(GLenum(activeUnit));
   return values;
