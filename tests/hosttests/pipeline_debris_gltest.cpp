@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/picture_difference.h"
 #include "kit/ffglex/FFGLObject.h"
 #include "tests/hosttests/pipeline_host_fixture.h"
 
@@ -153,17 +154,11 @@ TEST_F(PipelineDebrisGLTest, AHostScissorBoxClipsOnlyTheOutputWhilePiecesFly) {
   int framesWithPieces = 0;
   for (int f = 0; f < kFrames; ++f) {
     framesWithPieces += alive[size_t(f)] > 0 ? 1 : 0;
-    int differ = 0;
-    for (int y = 0; y < 180; ++y) {
-      const int glY = 180 - 1 - y;
-      for (int x = box[0]; x < box[0] + box[2]; ++x) {
-        if (glY < box[1] || glY >= box[1] + box[3]) continue;
-        const float* g = clipped[size_t(f)].At(x, y);
-        const float* e = expected[size_t(f)].At(x, y);
-        differ += std::equal(g, g + 4, e) ? 0 : 1;
-      }
-    }
-    EXPECT_EQ(differ, 0) << "frame " << f << " with " << alive[size_t(f)] << " pieces alive";
+    // The scissor box counts rows from the bottom, the pictures from the top.
+    const host::PictureDifference inBox = host::ComparePictures(clipped[size_t(f)].rgba, expected[size_t(f)].rgba, 320,
+                                                                180, {box[0], 180 - box[1] - box[3], box[2], box[3]});
+    EXPECT_EQ(inBox.pixels, 0) << "frame " << f << " with " << alive[size_t(f)] << " pieces alive; first at "
+                               << inBox.firstX << "," << inBox.firstY;
   }
   EXPECT_GE(framesWithPieces, kFrames / 2) << "too few frames with pieces to show anything";
 }
