@@ -4,6 +4,7 @@
 
 #include "framework/gpu/frame_state_guard.h"
 #include "framework/gpu/pass_scope.h"
+#include "framework/gpu/picture_sampler.h"
 #include "framework/gpu/texture_units.h"
 #include "glsl/kKeyMain.h"
 #include "glsl/kMatteCommon.h"
@@ -41,13 +42,15 @@ FFResult VYR_PersonKey::Init() {
   shader.Set("inputTexture", int(kInputUnit));
   shader.Set("steadyStats", int(kSteadyStatsUnit));
   shader.Set("guideCoefficients", int(kCoefficientsUnit));
+  pictureSampler_ = vyr::gpu::MakePictureSampler();
   // The first network is built here, not in the first frame: compiling takes a while.
-  return matte_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
+  return pictureSampler_ && matte_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
 }
 
 void VYR_PersonKey::Clean() {
   networks_.Reset();
   matte_.Clean();
+  pictureSampler_.Reset();
   probability_ = 0;
   keyedModel_ = -1;
   schedule_.Restart();
@@ -87,6 +90,7 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   const float refinement = params_[kEdgeRefinement]->GetValue();
   PersonMatte::Frame matteFrame;
   matteFrame.stats.picture = input.Handle;
+  matteFrame.stats.pictureSampler = pictureSampler_.Name();
   matteFrame.stats.maxUV[0] = maxU;
   matteFrame.stats.maxUV[1] = maxV;
   matteFrame.stats.halfTexel[0] = 0.5f / float(input.HardwareWidth);
@@ -104,7 +108,7 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   shader.Set("maxUV", maxU, maxV);
   shader.Set("frameFromInput", 1.0f / maxU, 1.0f / maxV);
   shader.Set("refined", matteFrame.refine ? 1.0f : 0.0f);
-  output.BindTexture(kInputUnit, input.Handle);
+  output.BindTexture(kInputUnit, input.Handle, GL_TEXTURE_2D, pictureSampler_.Name());
   output.BindTexture(kSteadyStatsUnit, matte_.SteadyStats());
   output.BindTexture(kCoefficientsUnit, matte_.GuideCoefficients());
   GetScreenQuad().Draw();

@@ -55,7 +55,11 @@ vec4 echoAt(int i, vec2 p) {
 // Straight colour of a premultiplied value; black where coverage is too small to divide by.
 vec3 fxStraight(vec4 pm) { return pm.a > 1e-4 ? pm.rgb / pm.a : vec3(0.0); }
 
-vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV); }
+// Reads stop at the picture's last texel centre: a larger texture's padding never blends in.
+vec4 srcPM(vec2 p) {
+  vec2 last = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
+  return texture(inputTexture, clamp(p * maxUV, vec2(0.0), last));
+}
 vec3 srcRGB(vec2 p) { return fxStraight(srcPM(p)); }
 
 float luma(vec3 c);

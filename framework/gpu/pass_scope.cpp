@@ -55,6 +55,9 @@ PassScope::~PassScope() {
     }
   }
   glActiveTexture(GL_TEXTURE0);
+  for (unsigned unit = 0; samplerUnits_ >> unit; ++unit) {
+    if (samplerUnits_ & (1u << unit)) glBindSampler(unit, 0);
+  }
   if (scissorSwitched_) SetScissorNow(offscreen_);
   if (offscreen_) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, previousFramebuffers_.draw);
@@ -69,13 +72,16 @@ void PassScope::SetTarget(GLuint framebuffer, uint32_t width, uint32_t height) {
   glViewport(0, 0, GLsizei(width), GLsizei(height));
 }
 
-void PassScope::BindTexture(unsigned unit, GLuint texture, GLenum target) {
+void PassScope::BindTexture(unsigned unit, GLuint texture, GLenum target, GLuint sampler) {
   const uint8_t bit = TargetBit(target);
   if (unit >= kTextureUnits || bit == 0) return;
   glActiveTexture(GL_TEXTURE0 + unit);
   glBindTexture(target, texture);
   glActiveTexture(GL_TEXTURE0);
   boundTargets_[unit] |= bit;
+  if (sampler == 0) return;
+  glBindSampler(unit, sampler);
+  samplerUnits_ |= 1u << unit;
 }
 
 }  // namespace vyr::gpu

@@ -22,8 +22,10 @@ constexpr int kSamples = 4;
 constexpr float kMultisampleTolerance = 0.5f / 255.0f;
 
 // Kinds chosen frame by frame; top-left is chosen once per pair.
-constexpr OddHostKind kPerFrameKinds[] = {kOddScissor, kOddSamplers,  kOddActiveUnit,
-                                          kOddProgram, kOddBuffers, kOddMultisample};
+constexpr OddHostKind kPerFrameKinds[] = {kOddScissor,     kOddSamplers,   kOddActiveUnit, kOddProgram, kOddBuffers,
+                                          kOddMultisample, kOddPixelStore, kOddPadding,    kOddFilters};
+// Of pairs made while the pixel store is among the kinds, those whose odd twin is made under it.
+constexpr double kPixelStoreInstanceChance = 0.3;
 
 std::string BoxText(const std::array<int, 4>& box) {
   return std::to_string(box[0]) + " " + std::to_string(box[1]) + " " + std::to_string(box[2]) + " " +
@@ -101,12 +103,21 @@ bool SoakTwins::CreatePair(int frame) {
   inputDrawn_ = false;
   const bool topLeft = (oddKinds_ & kOddTopLeft) && dice_.Chance(kTopLeftPairChance);
   oddTwin_ = dice_.Int(0, 1);
+  OddHostState madeUnder;
+  if ((oddKinds_ & kOddPixelStore) && dice_.Chance(kPixelStoreInstanceChance)) madeUnder.kinds = kOddPixelStore;
   live_ = true;  // from here DeletePair cleans up
   for (int i = 0; i < 2; ++i) {
     Twin& twin = twins_[i];
     twin.frame.BindOutput();
     const FFGLViewportStruct viewport = twin.frame.OutputViewport();
+    const OddHostState state = i == oddTwin_ ? madeUnder : OddHostState{};
+    objects_.Apply(state, twin.frame);
+    const std::vector<std::string> before = objects_.KeptState();
     session_.violations().Add(frame, checker_.Run("Instantiate", [&] { twin.id = driver_.Instantiate(viewport); }));
+    std::vector<std::string> changed = ChangedState(before, objects_.KeptState());
+    objects_.Undo(state, twin.frame);
+    for (std::string& line : changed) line = "twins: Instantiate under " + OddKindNames(state.kinds) + ": " + line;
+    session_.violations().Add(frame, changed);
     if (!twin.id) {
       if (!MayRefuse(twin.frame.size()))
         session_.violations().Add(frame, {"twins: Instantiate: the plugin failed on an ordinary size"});
@@ -235,12 +246,12 @@ void SoakTwins::RenderOdd(Twin& twin, int frame, double seconds, const OddHostSt
   }
   checker_.TakeErrors();
   const HostFramebufferState host = CaptureHostFramebufferState();
-  objects_.Apply(state);
+  objects_.Apply(state, twin.frame);
   const std::vector<std::string> before = objects_.KeptState();
   const std::vector<FFGLTextureStruct*> inputs = {&twin.input};
   twin.ok = driver_.ProcessFrame(twin.id, inputs, hostFramebuffer);
   std::vector<std::string> lines = ChangedState(before, objects_.KeptState());
-  objects_.Undo(state);
+  objects_.Undo(state, twin.frame);
   // With the odd bindings taken away again, whatever breaks the contract is the plugin's.
   for (std::string& line : CheckGLStateContract(host)) lines.push_back(std::move(line));
   for (const std::string& error : checker_.TakeErrors()) lines.push_back("GL error: " + error);

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vyr::host {
@@ -75,6 +76,7 @@ void FrameHost::Destroy() {
   if (outputTexture_) glDeleteTextures(1, &outputTexture_);
   if (inputTexture_) glDeleteTextures(1, &inputTexture_);
   outputFramebuffer_ = outputTexture_ = inputTexture_ = 0;
+  staleLevelsMade_ = false;
 }
 
 void FrameHost::UploadInput(const std::vector<uint8_t>& rgba) {
@@ -97,6 +99,46 @@ FFGLTextureStruct FrameHost::InputTexture() const {
   texture.HardwareHeight = static_cast<uint32_t>(size_.inputHardwareHeight);
   texture.Handle = inputTexture_;
   return texture;
+}
+
+void FrameHost::FillInputPadding(const std::array<uint8_t, 4>& rgba) {
+  const int width = size_.inputHardwareWidth, height = size_.inputHardwareHeight;
+  if (width == size_.inputWidth && height == size_.inputHeight) return;
+  std::vector<uint8_t> fill(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < fill.size(); i += 4) std::copy(rgba.begin(), rgba.end(), fill.begin() + long(i));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, inputTexture_);
+  // The picture takes GL rows 0 to inputHeight - 1 in either orientation.
+  if (width > size_.inputWidth) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, size_.inputWidth, 0, width - size_.inputWidth, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    fill.data());
+  }
+  if (height > size_.inputHeight) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, size_.inputHeight, width, height - size_.inputHeight, GL_RGBA,
+                    GL_UNSIGNED_BYTE, fill.data());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void FrameHost::SetStaleInputFiltering(bool on) {
+  glBindTexture(GL_TEXTURE_2D, inputTexture_);
+  if (on && !staleLevelsMade_) {
+    // Every level below the first, in a colour of its own, so the texture is complete.
+    int width = size_.inputHardwareWidth, height = size_.inputHardwareHeight;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (int level = 1; width > 1 || height > 1; ++level) {
+      width = std::max(width / 2, 1);
+      height = std::max(height / 2, 1);
+      const uint8_t shade = uint8_t(40 * level);
+      std::vector<uint8_t> stale(static_cast<size_t>(width) * height * 4, shade);
+      for (size_t i = 3; i < stale.size(); i += 4) stale[i] = 255;
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, stale.data());
+    }
+    staleLevelsMade_ = true;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, on ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, on ? GL_NEAREST : GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 FFGLViewportStruct FrameHost::OutputViewport() const {

@@ -3,6 +3,7 @@
 // framebuffer. Pixel buffers are RGBA, premultiplied, top row first (as images are stored);
 // GL rows run bottom-up, so uploads and readbacks flip. Needs a current context; every
 // method leaves the state contract's default state behind.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,12 @@ class FrameHost {
   // `rgba` holds inputWidth x inputHeight pixels.
   void UploadInput(const std::vector<uint8_t>& rgba);
   FFGLTextureStruct InputTexture() const;
+  // Fills the input texture beyond the picture (the padding of a larger allocation) with one
+  // colour, as a host's stale pixels; no effect without padding.
+  void FillInputPadding(const std::array<uint8_t, 4>& rgba);
+  // On: the input texture filters nearest and minifies from mipmap levels that hold another
+  // picture, as a host's own texture settings may; off: linear without mipmaps, as made.
+  void SetStaleInputFiltering(bool on);
 
   uint32_t OutputFramebuffer() const { return outputFramebuffer_; }
   uint32_t OutputTexture() const { return outputTexture_; }
@@ -58,6 +65,7 @@ class FrameHost {
   FrameHostSize size_;
   bool topLeftOrigin_ = false;
   uint32_t inputTexture_ = 0;
+  bool staleLevelsMade_ = false;
   uint32_t outputTexture_ = 0;
   uint32_t outputFramebuffer_ = 0;
 };

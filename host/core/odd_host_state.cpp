@@ -17,6 +17,7 @@ struct KindName {
 constexpr KindName kKindNames[] = {
     {kOddScissor, "scissor"}, {kOddSamplers, "samplers"},       {kOddActiveUnit, "unit"}, {kOddProgram, "program"},
     {kOddBuffers, "buffers"}, {kOddMultisample, "multisample"}, {kOddTopLeft, "top-left"},
+    {kOddPixelStore, "pixel-store"}, {kOddPadding, "padding"},  {kOddFilters, "filters"},
 };
 
 // Units a host may touch; the contract's unit checks cover the same 16.
@@ -34,6 +35,40 @@ constexpr BufferTarget kBufferTargets[] = {
     {GL_PIXEL_UNPACK_BUFFER, GL_PIXEL_UNPACK_BUFFER_BINDING, "pixel unpack buffer"},
     {GL_PIXEL_PACK_BUFFER, GL_PIXEL_PACK_BUFFER_BINDING, "pixel pack buffer"},
 };
+
+// Uniform block binding points a host may leave its buffers on, each with a range of its own.
+constexpr int kUniformPoints = 8;
+
+// The pixel store of a host that uploads the lower half of a 4K picture from the middle of
+// its rows, byte-swapped: an upload obeying it reads far past a small array.
+struct PixelStoreSetting {
+  GLenum name;
+  GLint odd;
+  GLint standard;
+  const char* label;
+};
+constexpr PixelStoreSetting kPixelStore[] = {
+    {GL_UNPACK_SWAP_BYTES, GL_TRUE, GL_FALSE, "unpack swap bytes"},
+    {GL_UNPACK_LSB_FIRST, GL_TRUE, GL_FALSE, "unpack lsb first"},
+    {GL_UNPACK_ROW_LENGTH, 3840, 0, "unpack row length"},
+    {GL_UNPACK_IMAGE_HEIGHT, 2160, 0, "unpack image height"},
+    {GL_UNPACK_SKIP_ROWS, 540, 0, "unpack skip rows"},
+    {GL_UNPACK_SKIP_PIXELS, 7, 0, "unpack skip pixels"},
+    {GL_UNPACK_SKIP_IMAGES, 1, 0, "unpack skip images"},
+    {GL_UNPACK_ALIGNMENT, 8, 4, "unpack alignment"},
+    {GL_PACK_SWAP_BYTES, GL_TRUE, GL_FALSE, "pack swap bytes"},
+    {GL_PACK_LSB_FIRST, GL_TRUE, GL_FALSE, "pack lsb first"},
+    {GL_PACK_ROW_LENGTH, 3840, 0, "pack row length"},
+    {GL_PACK_IMAGE_HEIGHT, 2160, 0, "pack image height"},
+    {GL_PACK_SKIP_ROWS, 540, 0, "pack skip rows"},
+    {GL_PACK_SKIP_PIXELS, 7, 0, "pack skip pixels"},
+    {GL_PACK_SKIP_IMAGES, 1, 0, "pack skip images"},
+    {GL_PACK_ALIGNMENT, 8, 4, "pack alignment"},
+};
+
+// Stale pixels a host leaves beyond the picture in a larger texture.
+constexpr std::array<uint8_t, 4> kStalePadding = {255, 0, 255, 255};
+constexpr std::array<uint8_t, 4> kClearPadding = {0, 0, 0, 0};
 
 constexpr char kHostVertex[] = "#version 410 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
 constexpr char kHostFragment[] = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.0, 1.0, 1.0); }\n";
@@ -74,7 +109,8 @@ bool ParseOddKinds(const std::string& list, unsigned* kinds, std::string* error)
       known = true;
     }
     if (!known) {
-      *error = "unknown host state \"" + item + "\" (scissor, samplers, unit, program, buffers, multisample, top-left, all)";
+      *error = "unknown host state \"" + item +
+               "\" (scissor, samplers, unit, program, buffers, multisample, top-left, pixel-store, padding, filters, all)";
       return false;
     }
   }
@@ -125,7 +161,7 @@ void OddHostObjects::Reset() {
   vertexArray_.Reset();
 }
 
-void OddHostObjects::Apply(const OddHostState& state) const {
+void OddHostObjects::Apply(const OddHostState& state, FrameHost& input) const {
   if (state.kinds & kOddScissor) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(state.scissorBox[0], state.scissorBox[1], state.scissorBox[2], state.scissorBox[3]);
@@ -136,12 +172,20 @@ void OddHostObjects::Apply(const OddHostState& state) const {
   if (state.kinds & kOddProgram) glUseProgram(program_.Name());
   if (state.kinds & kOddBuffers) {
     glBindVertexArray(vertexArray_.Name());
+    for (int point = 0; point < kUniformPoints; ++point) {
+      glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(point), buffer_.Name(), 0, GLsizeiptr(16 * (point + 1)));
+    }
     for (const BufferTarget& b : kBufferTargets) glBindBuffer(b.target, buffer_.Name());
   }
+  if (state.kinds & kOddPixelStore) {
+    for (const PixelStoreSetting& p : kPixelStore) glPixelStorei(p.name, p.odd);
+  }
+  if (state.kinds & kOddPadding) input.FillInputPadding(kStalePadding);
+  if (state.kinds & kOddFilters) input.SetStaleInputFiltering(true);
   if (state.kinds & kOddActiveUnit) glActiveTexture(GLenum(GL_TEXTURE0 + state.activeUnit));
 }
 
-void OddHostObjects::Undo(const OddHostState& state) const {
+void OddHostObjects::Undo(const OddHostState& state, FrameHost& input) const {
   if (state.kinds & kOddScissor) glDisable(GL_SCISSOR_TEST);
   if (state.kinds & kOddSamplers) {
     for (int unit = 0; unit < kUnits; ++unit) glBindSampler(GLuint(unit), 0);
@@ -149,8 +193,14 @@ void OddHostObjects::Undo(const OddHostState& state) const {
   if (state.kinds & kOddProgram) glUseProgram(0);
   if (state.kinds & kOddBuffers) {
     glBindVertexArray(0);
+    for (int point = 0; point < kUniformPoints; ++point) glBindBufferBase(GL_UNIFORM_BUFFER, GLuint(point), 0);
     for (const BufferTarget& b : kBufferTargets) glBindBuffer(b.target, 0);
   }
+  if (state.kinds & kOddPixelStore) {
+    for (const PixelStoreSetting& p : kPixelStore) glPixelStorei(p.name, p.standard);
+  }
+  if (state.kinds & kOddPadding) input.FillInputPadding(kClearPadding);
+  if (state.kinds & kOddFilters) input.SetStaleInputFiltering(false);
   if (state.kinds & kOddActiveUnit) glActiveTexture(GL_TEXTURE0);
 }
 
@@ -167,6 +217,16 @@ std::vector<std::string> OddHostObjects::KeptState() const {
     add("sampler on unit " + std::to_string(unit), GLInteger(GL_SAMPLER_BINDING));
   }
   glActiveTexture(GLenum(activeUnit));
+  for (int point = 0; point < kUniformPoints; ++point) {
+    const std::string at = " at uniform binding point " + std::to_string(point);
+    GLint value = 0;
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, GLuint(point), &value);
+    add("buffer" + at, value);
+    GLint64 range = 0;
+    glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, GLuint(point), &range);
+    add("range size" + at, GLint(range));
+  }
+  for (const PixelStoreSetting& p : kPixelStore) add(p.label, GLInteger(p.name));
   return values;
 }
 

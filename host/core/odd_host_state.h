@@ -1,14 +1,18 @@
 #pragma once
 // GL state that some hosts leave around a plugin call: a scissor box, their own sampler
-// objects, another active texture unit, their own program, buffers and vertex array, a
-// multisampled framebuffer, or top-left texture orientation (asked for by code 49). A plugin
-// must draw the same picture under any of them (inside the scissor box) and leave them as
-// it found them. The scissor box, samplers and multisampling are allowed by the state
-// contract; the unit, program and buffers break it, as careless hosts do.
+// objects, another active texture unit, their own program, buffers (uniform block binding
+// points too) and vertex array, a multisampled framebuffer, top-left texture orientation
+// (asked for by code 49), pixel store settings of a partial upload, stale pixels in the
+// input's padding, or the input texture's own filtering (nearest, with stale mipmap levels).
+// A plugin must draw the same picture under any of them (inside the scissor box) and leave
+// them as it found them. The scissor box, samplers, multisampling, pixel store, padding and
+// filtering are allowed by the state contract; the unit, program and buffers break it, as
+// careless hosts do.
 #include <array>
 #include <string>
 #include <vector>
 
+#include "host/core/frame_host.h"
 #include "kit/ffglex/FFGLObject.h"
 
 namespace vyr::host {
@@ -21,13 +25,16 @@ enum OddHostKind : unsigned {
   kOddBuffers = 1u << 4,
   kOddMultisample = 1u << 5,
   kOddTopLeft = 1u << 6,
+  kOddPixelStore = 1u << 7,
+  kOddPadding = 1u << 8,
+  kOddFilters = 1u << 9,
 };
-constexpr unsigned kEveryOddKind = (1u << 7) - 1;
+constexpr unsigned kEveryOddKind = (1u << 10) - 1;
 
 // "scissor+program"; "default" for none.
 std::string OddKindNames(unsigned kinds);
 // A comma-separated list of scissor, samplers, unit, program, buffers, multisample,
-// top-left, or "all".
+// top-left, pixel-store, padding, filters, or "all".
 bool ParseOddKinds(const std::string& list, unsigned* kinds, std::string* error);
 
 struct OddHostState {
@@ -43,13 +50,15 @@ class OddHostObjects {
   bool Create(std::string* error);
   void Reset();
 
-  // Sets the state's bindings and switches (not the framebuffer, viewport or orientation).
-  void Apply(const OddHostState& state) const;
-  // Puts back the contract's defaults.
-  void Undo(const OddHostState& state) const;
+  // Sets the state's bindings and switches (not the framebuffer, viewport or orientation),
+  // and the padding and filtering of `input`, the host's input texture.
+  void Apply(const OddHostState& state, FrameHost& input) const;
+  // Puts back the contract's defaults and the input as FrameHost makes it.
+  void Undo(const OddHostState& state, FrameHost& input) const;
   // The state a call must leave as it found it, as "name value" pairs: the scissor test and
-  // box and the sampler bindings, which the contract leaves to the host. (A plugin may put
-  // the contract's unit, program and buffers back where a host broke the contract.)
+  // box, the sampler bindings, the uniform block binding points and the pixel store, which
+  // the contract leaves to the host. (A plugin may put the contract's unit, program and
+  // buffers back where a host broke the contract.)
   std::vector<std::string> KeptState() const;
 
  private:

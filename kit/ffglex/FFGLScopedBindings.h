@@ -7,6 +7,8 @@
 // runs GL on another thread.
 #include <GL/glew.h>
 
+#include <cstddef>
+
 namespace ffglex {
 
 struct FramebufferBindings {
@@ -174,6 +176,76 @@ class ScopedPixelBuffersUnbound {
  private:
   GLint unpack_ = 0;
   GLint pack_ = 0;
+};
+
+// Keeps what a host bound on one uniform block binding point (whole buffer or range) and
+// on the generic uniform buffer target, which binding a point also sets; the scope may bind
+// anything there meanwhile.
+class ScopedUniformBufferPoint {
+ public:
+  explicit ScopedUniformBufferPoint(GLuint point) : point_(point) {
+    glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &generic_);
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, point, &buffer_);
+    glGetInteger64i_v(GL_UNIFORM_BUFFER_START, point, &start_);
+    glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, point, &size_);
+  }
+  ~ScopedUniformBufferPoint() {
+    // A size of 0 is a whole buffer (or none) bound.
+    if (size_ > 0) {
+      glBindBufferRange(GL_UNIFORM_BUFFER, point_, GLuint(buffer_), GLintptr(start_), GLsizeiptr(size_));
+    } else {
+      glBindBufferBase(GL_UNIFORM_BUFFER, point_, GLuint(buffer_));
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, GLuint(generic_));
+  }
+  ScopedUniformBufferPoint(const ScopedUniformBufferPoint&) = delete;
+  ScopedUniformBufferPoint& operator=(const ScopedUniformBufferPoint&) = delete;
+
+ private:
+  GLuint point_;
+  GLint generic_ = 0;
+  GLint buffer_ = 0;
+  GLint64 start_ = 0;
+  GLint64 size_ = 0;
+};
+
+// Puts every pixel store setting (row length, skips, alignment, byte order, for unpacking
+// and packing) at GL's default and both pixel buffers unbound, for an upload or readback of
+// the plugin's own memory; puts the host's settings and buffers back. A host's row length
+// and skips would send an upload from a small array far past its end.
+class ScopedDefaultPixelStore {
+ public:
+  ScopedDefaultPixelStore() {
+    for (size_t i = 0; i < kSettings; ++i) {
+      glGetIntegerv(kStore[i].name, &previous_[i]);
+      if (previous_[i] != kStore[i].standard) glPixelStorei(kStore[i].name, kStore[i].standard);
+    }
+  }
+  ~ScopedDefaultPixelStore() {
+    for (size_t i = 0; i < kSettings; ++i) {
+      if (previous_[i] != kStore[i].standard) glPixelStorei(kStore[i].name, previous_[i]);
+    }
+  }
+  ScopedDefaultPixelStore(const ScopedDefaultPixelStore&) = delete;
+  ScopedDefaultPixelStore& operator=(const ScopedDefaultPixelStore&) = delete;
+
+ private:
+  struct Setting {
+    GLenum name;
+    GLint standard;
+  };
+  static constexpr Setting kStore[] = {
+      {GL_UNPACK_SWAP_BYTES, GL_FALSE}, {GL_UNPACK_LSB_FIRST, GL_FALSE}, {GL_UNPACK_ROW_LENGTH, 0},
+      {GL_UNPACK_IMAGE_HEIGHT, 0},      {GL_UNPACK_SKIP_ROWS, 0},        {GL_UNPACK_SKIP_PIXELS, 0},
+      {GL_UNPACK_SKIP_IMAGES, 0},       {GL_UNPACK_ALIGNMENT, 4},        {GL_PACK_SWAP_BYTES, GL_FALSE},
+      {GL_PACK_LSB_FIRST, GL_FALSE},    {GL_PACK_ROW_LENGTH, 0},         {GL_PACK_IMAGE_HEIGHT, 0},
+      {GL_PACK_SKIP_ROWS, 0},           {GL_PACK_SKIP_PIXELS, 0},        {GL_PACK_SKIP_IMAGES, 0},
+      {GL_PACK_ALIGNMENT, 4},
+  };
+  static constexpr size_t kSettings = sizeof(kStore) / sizeof(kStore[0]);
+
+  ScopedPixelBuffersUnbound pixelBuffers_;
+  GLint previous_[kSettings] = {};
 };
 
 }  // namespace ffglex

@@ -45,6 +45,7 @@ ffglex::GLTexture MakeArrayTexture(int width, int height, int layers, std::optio
   const int w = NotPowerOfTwo(width), h = NotPowerOfTwo(height);
   std::vector<float> texels;
   if (fill) texels.assign(size_t(w) * size_t(h) * size_t(layers) * 4, *fill);
+  const ffglex::ScopedDefaultPixelStore tightlyPacked;
   glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA32F, w, h, layers, 0, GL_RGBA, GL_FLOAT,
                texels.empty() ? nullptr : texels.data());
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -274,6 +275,7 @@ bool GraphRunner::RunOnInput(const std::vector<float>& input) {
   }
   {
     ScopedArrayBinding bind(TextureOf(plan_.inputSlot));
+    const ffglex::ScopedDefaultPixelStore tightlyPacked;
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, shape.w, shape.h, layers, GL_RGBA, GL_FLOAT, texels.data());
   }
   Execute(1, 0, 1.0f, 1.0f);
@@ -285,6 +287,7 @@ bool GraphRunner::ReadOutput(std::vector<float>* values) const {
   const Shape& shape = OutputShape();
   const size_t w = size_t(shape.w), h = size_t(shape.h), c = size_t(shape.c);
   values->assign(w * h * c, 0.0f);
+  const ffglex::ScopedDefaultPixelStore tightlyPacked;
   if (output_) {
     std::vector<float> rows(w * h);
     ffglex::Scoped2DTextureBinding bind(output_.Name());
@@ -308,6 +311,7 @@ bool GraphRunner::ReadOutput(std::vector<float>* values) const {
 
 void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float maxV) {
   vyr::gpu::PassScope scope(vyr::gpu::PassScope::OffscreenTargets{});
+  const ffglex::ScopedUniformBufferPoint weightsPoint(kWeightsBinding);
   ffglex::ScopedShaderBinding programBinding(0, vyr::gpu::ProgramToRestore());
   ffglex::ScopedVAOBinding vertexArrayBinding(vertexArray_.Name(), 0);
   for (const Draw& draw : draws_) {
@@ -352,7 +356,6 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
     }
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
-  glBindBufferBase(GL_UNIFORM_BUFFER, kWeightsBinding, 0);
 }
 
 }  // namespace vyr::network

@@ -4,7 +4,7 @@ uniform vec2 frameFromInput;
 uniform float refined;
 
 void main() {
-  vec4 picture = texture(inputTexture, i_uv);
+  vec4 picture = KeyedPicture(texture(inputTexture, i_uv));
   vec2 frameUV = i_uv * frameFromInput;
   float coarse = texture(steadyStats, frameUV).y;
   float probability = coarse;

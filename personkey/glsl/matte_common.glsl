@@ -1,6 +1,14 @@
 // Shared by the matte passes and the key's main program: both must see the same guide.
 float GuideLuma(vec3 rgb) { return dot(rgb, vec3(0.299, 0.587, 0.114)); }
 
+// The host's picture as the key takes it: premultiplied, alpha within 0..1 and colour within
+// 0..alpha, as the light body's output is. An over-bright input (a 16-bit composition) is
+// clipped there rather than passed on as colour above alpha.
+vec4 KeyedPicture(vec4 texel) {
+  float alpha = clamp(texel.a, 0.0, 1.0);
+  return vec4(clamp(texel.rgb, vec3(0.0), vec3(alpha)), alpha);
+}
+
 // The fast guided filter's last step: the averaged coefficients (a, b) of the low-resolution
 // grid, bilinearly enlarged, applied to the full-resolution guide.
 float GuidedProbability(sampler2D coefficients, vec2 frameUV, vec3 rgb) {

@@ -21,7 +21,7 @@ void main() {
     for (int i = 0; i < kTaps; ++i) {
       vec2 offset = (vec2(i, j) + 0.5) / float(kTaps) - 0.5;
       vec2 inputUV = clamp((uv + offset * statsTexel) * maxUV, inputHalfTexel, maxUV - inputHalfTexel);
-      float I = GuideLuma(texture(inputTexture, inputUV).rgb);
+      float I = GuideLuma(KeyedPicture(texture(inputTexture, inputUV)).rgb);
       sumI += I;
       sumII += I * I;
     }

@@ -146,13 +146,16 @@ class PipelineHostGLTest : public GLTest {
     GLTest::TearDown();
   }
 
-  // The host's input and output textures; the input shows the performer.
-  void MakeFrame(int width, int height, int inputWidth = 0, int inputHeight = 0) {
+  // The host's input and output textures; the input shows the performer. The input's
+  // texture is allocated larger by `padding` columns and rows.
+  void MakeFrame(int width, int height, int inputWidth = 0, int inputHeight = 0, std::array<int, 2> padding = {}) {
     frame_.Destroy();
     std::string error;
     host::FrameHostSize size;
     size.inputWidth = inputWidth ? inputWidth : width;
     size.inputHeight = inputHeight ? inputHeight : height;
+    size.inputHardwareWidth = size.inputWidth + padding[0];
+    size.inputHardwareHeight = size.inputHeight + padding[1];
     size.outputWidth = width;
     size.outputHeight = height;
     ASSERT_TRUE(frame_.Create(size, &error)) << error;

@@ -135,6 +135,59 @@ TEST_F(PersonKeyHostGLTest, KeyedInputStaysKeyedAndTheMatteViewIsOpaqueGrey) {
   }
 }
 
+// A half-float input texture of `rgba` (bottom row first); the caller deletes it.
+FFGLTextureStruct HalfFloatInput(int width, int height, const std::vector<float>& rgba) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, rgba.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  FFGLTextureStruct input{};
+  input.Width = input.HardwareWidth = uint32_t(width);
+  input.Height = input.HardwareHeight = uint32_t(height);
+  input.Handle = texture;
+  return input;
+}
+
+TEST_F(PersonKeyHostGLTest, OverBrightInputIsKeyedAsItsPremultipliedClip) {
+  // A 16-bit composition brings colour up to twice the performer's. The key takes any
+  // picture clipped to premultiplied values (colour within alpha), so the over-bright one
+  // keys as its clip does, and the output stays premultiplied (Output() checks it).
+  MakeFrame(96, 64);
+  std::vector<uint8_t> performer;
+  host::RenderPerformer(FrameTime(0), 96, 64, &performer);
+  std::vector<float> bright(performer.size()), clipped(performer.size());
+  for (size_t i = 0; i < performer.size(); i += 4) {
+    const float alpha = float(performer[i + 3]) / 255.0f;
+    for (size_t c = 0; c < 3; ++c) {
+      bright[i + c] = 2.0f * float(performer[i + c]) / 255.0f;
+      clipped[i + c] = std::min(bright[i + c], alpha);
+    }
+    bright[i + 3] = clipped[i + 3] = alpha;
+  }
+  ASSERT_NE(bright, clipped) << "the picture is over-bright somewhere";
+  FFGLTextureStruct brightInput = HalfFloatInput(96, 64, bright);
+  FFGLTextureStruct clippedInput = HalfFloatInput(96, 64, clipped);
+  FFInstanceID brightKey = Instantiate();
+  FFInstanceID clippedKey = Instantiate();
+  EXPECT_TRUE(ProcessWith(brightKey, FrameTime(0), {&brightInput}));
+  const Picture fromBright = Output();
+  EXPECT_TRUE(ProcessWith(clippedKey, FrameTime(0), {&clippedInput}));
+  const Picture fromClipped = Output();
+  ASSERT_GT(KeptShare(fromClipped), 0.05) << "the compared frames hold a keyed person";
+  // The guide's statistics filter the picture between texels before clipping it, which
+  // moves an over-bright edge by a fraction of an 8-bit step; a colour kept above its clip
+  // differs by a whole step or more.
+  float largest = 0.0f;
+  for (size_t i = 0; i < fromBright.rgba.size(); ++i)
+    largest = std::max(largest, std::fabs(fromBright.rgba[i] - fromClipped.rgba[i]));
+  EXPECT_LE(largest, 0.5f / 255.0f);
+  glDeleteTextures(1, &brightInput.Handle);
+  glDeleteTextures(1, &clippedInput.Handle);
+}
+
 TEST_F(PersonKeyHostGLTest, NetworkRateCarriesTheMatteBetweenRuns) {
   MakeFrame(96, 64);
   FFInstanceID instance = Instantiate();

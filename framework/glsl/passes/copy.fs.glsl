@@ -6,5 +6,7 @@ uniform sampler2D inputTexture;
 uniform vec2 maxUV;
 
 void main() {
-  fragColor = texture(inputTexture, uv * maxUV);
+  // Up to the picture's last texel centre: a larger texture's padding never blends in.
+  vec2 last = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
+  fragColor = texture(inputTexture, min(uv * maxUV, last));
 }

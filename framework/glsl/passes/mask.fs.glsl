@@ -17,8 +17,10 @@ void main() {
   vec2 taps[4] = vec2[4](vec2(-o.x, -o.y), vec2(o.x, -o.y), vec2(-o.x, o.y), vec2(o.x, o.y));
   float m = 0.0;
   float l = 0.0;
+  // The picture's last texel centre: a larger texture's padding never blends in.
+  vec2 last = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
   for (int i = 0; i < 4; ++i) {
-    vec4 c = texture(inputTexture, clamp(uv + taps[i], 0.0, 1.0) * maxUV);
+    vec4 c = texture(inputTexture, clamp((uv + taps[i]) * maxUV, vec2(0.0), last));
     vec3 straight = c.a > 1e-4 ? c.rgb / c.a : vec3(0.0);
     float y = dot(straight, lumaWeights);
     float coverage = 1.0;

@@ -13,7 +13,9 @@ uniform float warm;
 
 float lumaAt(vec2 q) {
   // Premultiplied colour on purpose: a fading edge counts as a luma change.
-  vec3 c = texture(inputTexture, clamp(q, 0.0, 1.0) * maxUV).rgb;
+  // Up to the picture's last texel centre: a larger texture's padding never blends in.
+  vec2 last = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
+  vec3 c = texture(inputTexture, clamp(q * maxUV, vec2(0.0), last)).rgb;
   return dot(c, vec3(0.299, 0.587, 0.114));
 }
 
