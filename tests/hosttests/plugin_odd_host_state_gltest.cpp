@@ -36,6 +36,22 @@ class OddHostStateGLTest : public PipelineHostGLTest, public ::testing::WithPara
  protected:
   const char* PluginPath() const override { return GetParam().plugin; }
 
+  // The performer over an opaque backdrop, as a camera gives it: the light body then lights
+  // the whole frame, out to the picture's edges.
+  void ShowCameraPicture(double seconds) {
+    std::vector<uint8_t> rgba;
+    const int width = frame_.size().inputWidth, height = frame_.size().inputHeight;
+    host::RenderPerformer(seconds, width, height, &rgba);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+      const int x = int(i / 4) % width, y = int(i / 4) / width;
+      const int backdrop[3] = {40 + 160 * x / width, 60 + 120 * y / height, 90};
+      const int cover = 255 - rgba[i + 3];
+      for (size_t c = 0; c < 3; ++c) rgba[i + c] = uint8_t(rgba[i + c] + (backdrop[c] * cover + 127) / 255);
+      rgba[i + 3] = 255;
+    }
+    frame_.UploadInput(rgba);
+  }
+
   FFInstanceID Twin() {
     FFInstanceID instance = Instantiate();
     for (const auto& setting : GetParam().settings) Set(instance, setting.first, setting.second);
@@ -81,7 +97,7 @@ TEST_P(OddHostStateGLTest, TwinUnderTheStateDrawsTheSameFramesAndLeavesItAsFound
   ASSERT_NE(odd, nullptr);
 
   for (int f = 0; f < 3; ++f) {
-    ShowPerformer(FrameTime(f));
+    ShowCameraPicture(FrameTime(f));
     ASSERT_TRUE(Process(plain, FrameTime(f)));
     const Picture expected = Output();
     const Picture got = ProcessUnder(objects, state, odd, FrameTime(f));
