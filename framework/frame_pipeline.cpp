@@ -5,6 +5,7 @@
 #include "framework/fx_base.h"
 #include "framework/gpu/frame_state_guard.h"
 #include "framework/gpu/full_screen_pass.h"
+#include "framework/gpu/picture_sampler.h"
 #include "framework/gpu/texture_units.h"
 #include "framework/passes/mask_smoothing.h"
 #include "framework/gpu/target_clear.h"
@@ -29,7 +30,8 @@ FFResult FramePipeline::Init() {
   const PreSettings& pre = effect_.GetPreSettings();
   const HistorySettings& history = effect_.GetHistorySettings();
 
-  bool ready = (!programs.leanMain || leanMain_.Compile(*programs.leanMain)) && maskPass_.Init() &&
+  pictureSampler_ = gpu::MakePictureSampler();
+  bool ready = pictureSampler_ && (!programs.leanMain || leanMain_.Compile(*programs.leanMain)) && maskPass_.Init() &&
                fieldBlur_.Init() && (!effect_.IsMotionEnabled() || motionField_.Init());
   if (ready && programs.memory) {
     memory_.emplace(passes::EffectMemory::Settings{state.scale, state.passes});
@@ -61,6 +63,7 @@ FFResult FramePipeline::Render(const ProcessOpenGLStruct& hostFrame) {
   // A texture without an allocated size has no usable coordinates.
   if (!ffglqs::GetMaxUV(input, &frame.maxUV[0], &frame.maxUV[1])) return FF_FAIL;
   frame.hostInput = input.Handle;
+  hostState.ReadPictureThrough(input.Handle, pictureSampler_.Name());
   frame.allocatedWidth = int(input.HardwareWidth);
   frame.allocatedHeight = int(input.HardwareHeight);
 

@@ -31,6 +31,7 @@
 #include "framework/sizes/frame_sizes.h"
 #include "kit/FFGL.h"
 #include "kit/FFGLPluginManager.h"
+#include "kit/ffglex/FFGLObject.h"
 #include "kit/ffglqs/FFGLPlugin.h"
 
 class FXBase;
@@ -115,6 +116,8 @@ class FramePipeline {
 
   FXBase& effect_;
   KitUniforms kitUniforms_;
+  // Every pass reads the host's input through it, whatever filtering the host's texture has.
+  ffglex::GLSampler pictureSampler_;
   // The main text without the relief, the reveal and vol3D, compiled by Init next to the kit's
   // main program, so switching them on or off never compiles during a frame.
   ffglex::FFGLShader leanMain_;

@@ -9,7 +9,7 @@ bool MatteStatsPass::Init() { return CompileWith(PersonKeyPrograms().matteStats)
 
 void MatteStatsPass::Run(const ffglex::FFGLScreenQuad& quad, const Inputs& inputs, const gpu::RenderTarget& target) {
   gpu::FullScreenPass pass(target, shader_);
-  pass.BindInput(0, "inputTexture", inputs.picture, inputs.pictureSampler);
+  pass.BindInput(0, "inputTexture", inputs.picture);
   pass.BindInput(1, "networkMatte", inputs.networkMatte);
   pass.BindInput(2, "previousStats", inputs.hasHistory ? inputs.previousStats : 0);
   shader_.Set("maxUV", inputs.maxUV[0], inputs.maxUV[1]);

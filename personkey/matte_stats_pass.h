@@ -14,7 +14,6 @@ class MatteStatsPass : public passes::PassUnit {
  public:
   struct Inputs {
     GLuint picture = 0;           // the host's input texture
-    GLuint pictureSampler = 0;    // read through this sampler object, not the texture's filtering
     float maxUV[2] = {1, 1};      // its visible part
     float halfTexel[2] = {0, 0};  // half a texel of it, in texture coordinates
     GLuint networkMatte = 0;      // probability in R, stretched over the whole frame

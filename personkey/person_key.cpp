@@ -64,7 +64,8 @@ FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {
   const FFGLTextureStruct* input = ffglqs::FirstInput(frame);
   float maxU = 0.0f, maxV = 0.0f;
   if (!input || !ffglqs::GetMaxUV(*input, &maxU, &maxV) || maxU <= 0.0f || maxV <= 0.0f) return FF_FAIL;
-  const vyr::gpu::FrameStateGuard hostState(GetShader().GetGLID());
+  vyr::gpu::FrameStateGuard hostState(GetShader().GetGLID());
+  hostState.ReadPictureThrough(input->Handle, pictureSampler_.Name());
   return Key(*input, maxU, maxV);
 }
 
@@ -90,7 +91,6 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   const float refinement = params_[kEdgeRefinement]->GetValue();
   PersonMatte::Frame matteFrame;
   matteFrame.stats.picture = input.Handle;
-  matteFrame.stats.pictureSampler = pictureSampler_.Name();
   matteFrame.stats.maxUV[0] = maxU;
   matteFrame.stats.maxUV[1] = maxV;
   matteFrame.stats.halfTexel[0] = 0.5f / float(input.HardwareWidth);
@@ -108,7 +108,7 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   shader.Set("maxUV", maxU, maxV);
   shader.Set("frameFromInput", 1.0f / maxU, 1.0f / maxV);
   shader.Set("refined", matteFrame.refine ? 1.0f : 0.0f);
-  output.BindTexture(kInputUnit, input.Handle, GL_TEXTURE_2D, pictureSampler_.Name());
+  output.BindTexture(kInputUnit, input.Handle);
   output.BindTexture(kSteadyStatsUnit, matte_.SteadyStats());
   output.BindTexture(kCoefficientsUnit, matte_.GuideCoefficients());
   GetScreenQuad().Draw();

@@ -241,8 +241,9 @@ bool DebrisRenderPass::Run(const ffglex::FFGLScreenQuad& quad, const DebrisRende
     multisampleCheckedFor_[2] = hostFramebuffer;
   }
   // A multisampled output takes no blit, and the areas' edges would resolve samples of layers
-  // never emptied there: it is composed whole.
-  const bool whole = ShapeOverlaps(shape) || outputMultisampled_;
+  // never emptied there: it is composed whole. So is an output under a host's stencil test,
+  // which masks draws but not blits: whatever it masks is masked alike.
+  const bool whole = ShapeOverlaps(shape) || outputMultisampled_ || glIsEnabled(GL_STENCIL_TEST) == GL_TRUE;
   if (!EnsureLayers(viewport[2], viewport[3], shape, whole)) return false;
   {
     gpu::PassScope table(pieceTable_);

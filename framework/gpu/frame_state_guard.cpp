@@ -85,6 +85,11 @@ bool HostScissorEnabled() {
   return running ? running->HostScissorEnabled() : glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
 }
 
+GLuint PictureSamplerFor(GLuint texture) {
+  if (!running || texture == 0 || texture != running->Picture()) return 0;
+  return running->PictureSampler();
+}
+
 void SetScissorNow(bool on) {
   if (running) {
     running->SetScissor(on);

@@ -33,6 +33,14 @@ class FrameStateGuard {
   const GLint* HostViewport() const { return viewport_; }
   GLuint CallerProgram() const { return program_; }
   bool HostScissorEnabled() const { return scissor_; }
+  // The host's picture of this frame, read through `sampler` (linear, no mipmaps, clamped)
+  // by every pass that binds it: a host's texture filters as the host set it up.
+  void ReadPictureThrough(GLuint picture, GLuint sampler) {
+    picture_ = picture;
+    pictureSampler_ = sampler;
+  }
+  GLuint Picture() const { return picture_; }
+  GLuint PictureSampler() const { return pictureSampler_; }
   // The scissor test as it stands now.
   bool ScissorEnabled() const { return scissorOn_; }
   void SetScissor(bool on) const;
@@ -46,6 +54,8 @@ class FrameStateGuard {
   GLint samplers_[kTextureUnits] = {};
   bool scissor_ = false;
   mutable bool scissorOn_ = false;
+  GLuint picture_ = 0;
+  GLuint pictureSampler_ = 0;
 };
 
 // What a pass puts back: in a frame, what the frame's guard knows; outside one (a pass
@@ -58,5 +68,8 @@ bool ScissorEnabledNow();
 bool HostScissorEnabled();
 // Turns the scissor test on or off, keeping the frame's guard informed.
 void SetScissorNow(bool on);
+// The sampler object to read `texture` through: in a frame, the picture sampler for the host's
+// picture; else 0, its own settings.
+GLuint PictureSamplerFor(GLuint texture);
 
 }  // namespace vyr::gpu

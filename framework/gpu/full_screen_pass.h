@@ -25,9 +25,8 @@ class FullScreenPass {
   FullScreenPass(const FullScreenPass&) = delete;
   FullScreenPass& operator=(const FullScreenPass&) = delete;
 
-  // Binds `texture` as a 2D texture on `unit` and sets the sampler uniform to the unit;
-  // with a `samplerObject`, it is read through that (see PassScope::BindTexture).
-  void BindInput(unsigned unit, const char* sampler, GLuint texture, GLuint samplerObject = 0);
+  // Binds `texture` as a 2D texture on `unit` and sets the sampler uniform to the unit.
+  void BindInput(unsigned unit, const char* sampler, GLuint texture);
   void Draw(const ffglex::FFGLScreenQuad& quad) const;
 
  private:

@@ -72,16 +72,23 @@ void PassScope::SetTarget(GLuint framebuffer, uint32_t width, uint32_t height) {
   glViewport(0, 0, GLsizei(width), GLsizei(height));
 }
 
-void PassScope::BindTexture(unsigned unit, GLuint texture, GLenum target, GLuint sampler) {
+void PassScope::BindTexture(unsigned unit, GLuint texture, GLenum target) {
   const uint8_t bit = TargetBit(target);
   if (unit >= kTextureUnits || bit == 0) return;
   glActiveTexture(GL_TEXTURE0 + unit);
   glBindTexture(target, texture);
   glActiveTexture(GL_TEXTURE0);
   boundTargets_[unit] |= bit;
-  if (sampler == 0) return;
-  glBindSampler(unit, sampler);
-  samplerUnits_ |= 1u << unit;
+  // The sampler overrides the filtering of whatever the unit holds: it stays with the picture.
+  const GLuint sampler = target == GL_TEXTURE_2D ? PictureSamplerFor(texture) : 0;
+  const uint32_t unitBit = 1u << unit;
+  if (sampler != 0) {
+    glBindSampler(unit, sampler);
+    samplerUnits_ |= unitBit;
+  } else if (samplerUnits_ & unitBit) {
+    glBindSampler(unit, 0);
+    samplerUnits_ &= ~unitBit;
+  }
 }
 
 }  // namespace vyr::gpu

@@ -40,11 +40,10 @@ class PassScope {
   // so a pass of many draws may call it before each. Ignored into the host's framebuffer.
   void SetTarget(GLuint framebuffer, uint32_t width, uint32_t height);
   // `texture` on `unit` (below kTextureUnits) as a GL_TEXTURE_2D or GL_TEXTURE_2D_ARRAY
-  // texture, unit 0 selected after; other targets are not bound. With a `sampler` object it
-  // is read through that, not through the texture's own filtering (a host's texture filters
-  // as the host set it); the unit has no sampler again when the scope ends, as the frame's
-  // guard leaves every unit.
-  void BindTexture(unsigned unit, GLuint texture, GLenum target = GL_TEXTURE_2D, GLuint sampler = 0);
+  // texture, unit 0 selected after; other targets are not bound. The frame's host picture
+  // is read through the frame's picture sampler (see FrameStateGuard), any other texture
+  // through its own settings.
+  void BindTexture(unsigned unit, GLuint texture, GLenum target = GL_TEXTURE_2D);
 
  private:
   GLint previousViewport_[4] = {0, 0, 0, 0};
@@ -52,7 +51,7 @@ class PassScope {
   ffglex::FramebufferBindings previousFramebuffers_;
   bool scissorSwitched_ = false;  // the scope turned the scissor test off (offscreen) or on (host)
   uint8_t boundTargets_[kTextureUnits] = {};  // per unit, a bit for each target bound on it
-  uint32_t samplerUnits_ = 0;                  // a bit for each unit given a sampler object
+  uint32_t samplerUnits_ = 0;                  // a bit for each unit with the picture sampler bound
 };
 
 }  // namespace vyr::gpu

@@ -23,7 +23,7 @@ constexpr float kMultisampleTolerance = 0.5f / 255.0f;
 
 // Kinds chosen frame by frame; top-left is chosen once per pair.
 constexpr OddHostKind kPerFrameKinds[] = {kOddScissor,     kOddSamplers,   kOddActiveUnit, kOddProgram, kOddBuffers,
-                                          kOddMultisample, kOddPixelStore, kOddPadding,    kOddFilters};
+                                          kOddMultisample, kOddPixelStore, kOddPadding,    kOddFilters, kOddStencil};
 // Of pairs made while the pixel store is among the kinds, those whose odd twin is made under it.
 constexpr double kPixelStoreInstanceChance = 0.3;
 
@@ -276,11 +276,11 @@ void SoakTwins::Compare(int frame, const Twin& odd, const OddHostState& state) {
   const FrameHostSize& size = odd.frame.size();
   std::array<int, 4> box = {0, 0, size.outputWidth, size.outputHeight};
   std::string where;
-  if (state.kinds & kOddScissor) {
+  if (state.kinds & (kOddScissor | kOddStencil)) {
     // The box is in the odd twin's GL rows; the pictures are read top row first.
     const std::array<int, 4>& s = state.scissorBox;
     box = {s[0], odd.topLeft ? s[1] : size.outputHeight - s[1] - s[3], s[2], s[3]};
-    where = " inside the scissor box " + BoxText(s);
+    where = std::string(" inside the ") + (state.kinds & kOddScissor ? "scissor" : "stencil") + " box " + BoxText(s);
   }
   // Several samples per pixel move edges and interpolants by rounding, below what 8 bits
   // per channel show; a picture gone wrong differs by far more.

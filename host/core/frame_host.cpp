@@ -50,9 +50,14 @@ bool FrameHost::Create(const FrameHostSize& size, std::string* error) {
   }
   inputTexture_ = MakeTexture(GL_RGBA8, size_.inputHardwareWidth, size_.inputHardwareHeight, GL_UNSIGNED_BYTE);
   outputTexture_ = MakeTexture(GL_RGBA16F, size_.outputWidth, size_.outputHeight, GL_FLOAT);
+  glGenRenderbuffers(1, &outputStencil_);
+  glBindRenderbuffer(GL_RENDERBUFFER, outputStencil_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size_.outputWidth, size_.outputHeight);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glGenFramebuffers(1, &outputFramebuffer_);
   glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, outputStencil_);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -73,9 +78,10 @@ bool FrameHost::Create(const FrameHostSize& size, std::string* error) {
 
 void FrameHost::Destroy() {
   if (outputFramebuffer_) glDeleteFramebuffers(1, &outputFramebuffer_);
+  if (outputStencil_) glDeleteRenderbuffers(1, &outputStencil_);
   if (outputTexture_) glDeleteTextures(1, &outputTexture_);
   if (inputTexture_) glDeleteTextures(1, &inputTexture_);
-  outputFramebuffer_ = outputTexture_ = inputTexture_ = 0;
+  outputFramebuffer_ = outputTexture_ = inputTexture_ = outputStencil_ = 0;
   staleLevelsMade_ = false;
 }
 

@@ -30,7 +30,8 @@ class FrameHost {
   FrameHost& operator=(const FrameHost&) = delete;
 
   // Input: RGBA8 with linear filtering and no mipmaps, so the texture is complete. Output:
-  // RGBA16F, so a plugin's out-of-range or non-finite colours stay visible to the checks.
+  // RGBA16F, so a plugin's out-of-range or non-finite colours stay visible to the checks,
+  // with a depth and stencil buffer, as a host that masks its compositions has.
   bool Create(const FrameHostSize& size, std::string* error);
   // Releases the GL objects (context current). The destructor does not touch GL.
   void Destroy();
@@ -68,6 +69,7 @@ class FrameHost {
   bool staleLevelsMade_ = false;
   uint32_t outputTexture_ = 0;
   uint32_t outputFramebuffer_ = 0;
+  uint32_t outputStencil_ = 0;
 };
 
 }  // namespace vyr::host

@@ -18,6 +18,7 @@ constexpr KindName kKindNames[] = {
     {kOddScissor, "scissor"}, {kOddSamplers, "samplers"},       {kOddActiveUnit, "unit"}, {kOddProgram, "program"},
     {kOddBuffers, "buffers"}, {kOddMultisample, "multisample"}, {kOddTopLeft, "top-left"},
     {kOddPixelStore, "pixel-store"}, {kOddPadding, "padding"},  {kOddFilters, "filters"},
+    {kOddStencil, "stencil"},
 };
 
 // Units a host may touch; the contract's unit checks cover the same 16.
@@ -110,7 +111,7 @@ bool ParseOddKinds(const std::string& list, unsigned* kinds, std::string* error)
     }
     if (!known) {
       *error = "unknown host state \"" + item +
-               "\" (scissor, samplers, unit, program, buffers, multisample, top-left, pixel-store, padding, filters, all)";
+               "\" (scissor, samplers, unit, program, buffers, multisample, top-left, pixel-store, padding, filters, stencil, all)";
       return false;
     }
   }
@@ -162,6 +163,9 @@ void OddHostObjects::Reset() {
 }
 
 void OddHostObjects::Apply(const OddHostState& state, FrameHost& input) const {
+  // The host's own uploads first, before its pixel store and buffers are in the way.
+  if (state.kinds & kOddPadding) input.FillInputPadding(kStalePadding);
+  if (state.kinds & kOddFilters) input.SetStaleInputFiltering(true);
   if (state.kinds & kOddScissor) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(state.scissorBox[0], state.scissorBox[1], state.scissorBox[2], state.scissorBox[3]);
@@ -180,8 +184,20 @@ void OddHostObjects::Apply(const OddHostState& state, FrameHost& input) const {
   if (state.kinds & kOddPixelStore) {
     for (const PixelStoreSetting& p : kPixelStore) glPixelStorei(p.name, p.odd);
   }
-  if (state.kinds & kOddPadding) input.FillInputPadding(kStalePadding);
-  if (state.kinds & kOddFilters) input.SetStaleInputFiltering(true);
+  if (state.kinds & kOddStencil) {
+    // 1 inside the box, 0 elsewhere; the test passes where it is 1.
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(state.scissorBox[0], state.scissorBox[1], state.scissorBox[2], state.scissorBox[3]);
+    glClearStencil(1);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
+    if (!(state.kinds & kOddScissor)) glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  }
   if (state.kinds & kOddActiveUnit) glActiveTexture(GLenum(GL_TEXTURE0 + state.activeUnit));
 }
 
@@ -199,15 +215,21 @@ void OddHostObjects::Undo(const OddHostState& state, FrameHost& input) const {
   if (state.kinds & kOddPixelStore) {
     for (const PixelStoreSetting& p : kPixelStore) glPixelStorei(p.name, p.standard);
   }
+  if (state.kinds & kOddStencil) {
+    glDisable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+  }
+  if (state.kinds & kOddActiveUnit) glActiveTexture(GL_TEXTURE0);
   if (state.kinds & kOddPadding) input.FillInputPadding(kClearPadding);
   if (state.kinds & kOddFilters) input.SetStaleInputFiltering(false);
-  if (state.kinds & kOddActiveUnit) glActiveTexture(GL_TEXTURE0);
 }
 
 std::vector<std::string> OddHostObjects::KeptState() const {
   std::vector<std::string> values;
   const auto add = [&](const std::string& name, GLint value) { values.push_back(name + " " + std::to_string(value)); };
   add("scissor test", glIsEnabled(GL_SCISSOR_TEST));
+  add("stencil test", glIsEnabled(GL_STENCIL_TEST));
+  add("stencil function", GLInteger(GL_STENCIL_FUNC));
   std::array<GLint, 4> box{};
   glGetIntegerv(GL_SCISSOR_BOX, box.data());
   for (size_t i = 0; i < box.size(); ++i) add("scissor box[" + std::to_string(i) + "]", box[i]);

@@ -3,11 +3,11 @@
 // objects, another active texture unit, their own program, buffers (uniform block binding
 // points too) and vertex array, a multisampled framebuffer, top-left texture orientation
 // (asked for by code 49), pixel store settings of a partial upload, stale pixels in the
-// input's padding, or the input texture's own filtering (nearest, with stale mipmap levels).
-// A plugin must draw the same picture under any of them (inside the scissor box) and leave
-// them as it found them. The scissor box, samplers, multisampling, pixel store, padding and
-// filtering are allowed by the state contract; the unit, program and buffers break it, as
-// careless hosts do.
+// input's padding, the input texture's own filtering (nearest, with stale mipmap levels), or
+// a stencil test that lets through the scissor box's area only. A plugin must draw the same
+// picture under any of them (inside the box) and leave them as it found them. The scissor
+// box, samplers, multisampling, pixel store, padding, filtering and stencil are allowed by
+// the state contract; the unit, program and buffers break it, as careless hosts do.
 #include <array>
 #include <string>
 #include <vector>
@@ -28,18 +28,19 @@ enum OddHostKind : unsigned {
   kOddPixelStore = 1u << 7,
   kOddPadding = 1u << 8,
   kOddFilters = 1u << 9,
+  kOddStencil = 1u << 10,
 };
-constexpr unsigned kEveryOddKind = (1u << 10) - 1;
+constexpr unsigned kEveryOddKind = (1u << 11) - 1;
 
 // "scissor+program"; "default" for none.
 std::string OddKindNames(unsigned kinds);
 // A comma-separated list of scissor, samplers, unit, program, buffers, multisample,
-// top-left, pixel-store, padding, filters, or "all".
+// top-left, pixel-store, padding, filters, stencil, or "all".
 bool ParseOddKinds(const std::string& list, unsigned* kinds, std::string* error);
 
 struct OddHostState {
   unsigned kinds = 0;
-  std::array<int, 4> scissorBox{};  // x, y, width, height in GL's bottom-up pixels
+  std::array<int, 4> scissorBox{};  // x, y, width, height in GL's bottom-up pixels; the stencil's too
   int activeUnit = 1;               // the unit left active, 1 to 15
 };
 
@@ -51,7 +52,8 @@ class OddHostObjects {
   void Reset();
 
   // Sets the state's bindings and switches (not the framebuffer, viewport or orientation),
-  // and the padding and filtering of `input`, the host's input texture.
+  // and the padding and filtering of `input`, the host's input texture. The stencil goes
+  // into the framebuffer bound for drawing.
   void Apply(const OddHostState& state, FrameHost& input) const;
   // Puts back the contract's defaults and the input as FrameHost makes it.
   void Undo(const OddHostState& state, FrameHost& input) const;

@@ -242,7 +242,7 @@ TEST_F(GlslCommonGLTest, MaskAtFollowsScopeAndSource) {
   }
 }
 
-TEST_F(GlslCommonGLTest, SrcPMClampsThenScalesByMaxUV) {
+TEST_F(GlslCommonGLTest, SrcPMScalesByMaxUVAndStopsAtThePicturesLastTexelCentre) {
   // A texture holding its own texture coordinate, so a filtered read returns where it read.
   const int size = 256;
   FloatImage coords(size, size);
@@ -252,14 +252,17 @@ TEST_F(GlslCommonGLTest, SrcPMClampsThenScalesByMaxUV) {
   runner.SetTexture("inputTexture", 0, coords);
   runner.SetVec2("maxUV", 0.5f, 0.75f);
   const float edge = 0.5f / size;  // clamp-to-edge stops at the first texel centre
+  // The picture ends at maxUV; beyond it lies padding, never read: reads stop at the last
+  // texel centre inside.
+  const float lastU = 0.5f - edge, lastV = 0.75f - edge;
   struct Row {
     Rgba uv;
     float u, v;
   };
-  std::vector<Row> rows = {{{1.2f, -0.1f, 0, 0}, 0.5f, edge},
-                           {{1, 1, 0, 0}, 0.5f, 0.75f},
+  std::vector<Row> rows = {{{1.2f, -0.1f, 0, 0}, lastU, edge},
+                           {{1, 1, 0, 0}, lastU, lastV},
                            {{0.5f, 0.5f, 0, 0}, 0.25f, 0.375f},
-                           {{-3, 7, 0, 0}, edge, 0.75f},
+                           {{-3, 7, 0, 0}, edge, lastV},
                            {{0.3f, 0.9f, 0, 0}, 0.15f, 0.675f}};
   std::vector<GlslCase> cases;
   for (const Row& r : rows) cases.push_back({r.uv});

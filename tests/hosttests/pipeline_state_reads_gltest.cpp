@@ -133,14 +133,15 @@ class PipelineStateReadsGLTest : public PipelineHostGLTest {};
 TEST_F(PipelineStateReadsGLTest, SteadyFrameReadsOnlyTheHostStateItRestores) {
   // The host's framebuffers, viewport and scissor test, its two pixel buffers, and the
   // sampler binding of every unit the framework may sample from (a host sampler left on any
-  // of them would change a picture), whatever the look turns on.
+  // of them would change a picture), whatever the look turns on; with debris, the host's
+  // stencil test too (a stencilled output is composed by drawing, not by a blit).
   struct Case {
     const char* name;
     float material;  // 9: "Sparks"
     size_t allowed;
   };
   MakeFrame(96, 54);
-  for (const Case& c : {Case{"default look", 0.0f, 4 + 2 + 16}, Case{"debris on", 9.0f, 4 + 2 + 16}}) {
+  for (const Case& c : {Case{"default look", 0.0f, 4 + 2 + 16}, Case{"debris on", 9.0f, 4 + 2 + 16 + 1}}) {
     SCOPED_TRACE(c.name);
     FFInstanceID instance = Instantiate();
     Set(instance, "Material", c.material);

@@ -84,7 +84,11 @@ TEST_P(OddHostStateGLTest, TwinUnderTheStateDrawsTheSameFramesAndLeavesItAsFound
   std::string error;
   ASSERT_TRUE(objects.Create(&error)) << error;
   host::ResetGLStateToContract();
-  const host::OddHostState state{c.kinds};
+  host::OddHostState state{c.kinds};
+  // A stencil lets the left half through (GL's columns run as the picture's).
+  const bool stencil = c.kinds & host::kOddStencil;
+  const int through = stencil ? c.width / 2 : c.width;
+  state.scissorBox = {0, 0, through, c.height};
 
   FFInstanceID plain = Twin();
   // The pixel store counts where uploads happen: when an instance is made, too.
@@ -102,15 +106,20 @@ TEST_P(OddHostStateGLTest, TwinUnderTheStateDrawsTheSameFramesAndLeavesItAsFound
     const Picture expected = Output();
     const Picture got = ProcessUnder(objects, state, odd, FrameTime(f));
     ASSERT_EQ(got.rgba.size(), expected.rgba.size());
-    long differ = 0;
+    long differ = 0, masked = 0;
     float largest = 0.0f;
     for (size_t i = 0; i < got.rgba.size(); ++i) {
+      if (int(i / 4) % c.width >= through) {
+        masked += got.rgba[i] != 0.0f ? 1 : 0;
+        continue;
+      }
       const float d = std::fabs(got.rgba[i] - expected.rgba[i]);
       differ += d > 0.0f ? 1 : 0;
       largest = std::max(largest, d);
     }
     EXPECT_EQ(differ, 0) << "frame " << f << ": " << differ << " values differ, by up to " << largest * 255.0f
                          << "/255";
+    EXPECT_EQ(masked, 0) << "frame " << f << ": drawn where the host's stencil masks";
   }
   objects.Reset();
 }
@@ -127,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         OddCase{"light body, stale padding", VYRLUMIVEIL_PATH, host::kOddPadding, {}, 160, 90, 0, 0, {24, 10}},
         OddCase{"light body with debris, stale padding", VYRLUMIVEIL_PATH, host::kOddPadding, kDebris, 160, 90, 0, 0,
                 {24, 10}},
+        OddCase{"light body with debris, host stencil", VYRLUMIVEIL_PATH, host::kOddStencil, kDebris, 96, 54, 0, 0, {}},
+        OddCase{"person key, host stencil", VYRPERSONKEY_PATH, host::kOddStencil, {}, 96, 54, 0, 0, {}},
         OddCase{"person key, stale padding", VYRPERSONKEY_PATH, host::kOddPadding, {}, 160, 90, 0, 0, {24, 10}},
         // A larger input: the passes minify it, reaching the stale mipmap levels.
         OddCase{"light body, stale filtering", VYRLUMIVEIL_PATH, host::kOddFilters, {}, 96, 54, 640, 360, {}},
