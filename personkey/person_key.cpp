@@ -41,6 +41,7 @@ FFResult VYR_PersonKey::Init() {
   shader.Set("inputTexture", int(kInputUnit));
   shader.Set("steadyStats", int(kSteadyStatsUnit));
   shader.Set("guideCoefficients", int(kCoefficientsUnit));
+  limits_ = vyr::gpu::PlanningLimits();
   // The first network is built here, not in the first frame: compiling takes a while.
   return matte_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
 }
@@ -54,7 +55,7 @@ void VYR_PersonKey::Clean() {
 }
 
 vyr::network::PersonNetwork* VYR_PersonKey::SelectedNetwork() {
-  return networks_.Select(vyr::personkey::ModelChoice(int(params_[vyr::personkey::kModel]->GetValue())));
+  return networks_.Select(vyr::personkey::ModelChoice(int(params_[vyr::personkey::kModel]->GetValue())), limits_);
 }
 
 FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {

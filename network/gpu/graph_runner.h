@@ -1,8 +1,9 @@
 #pragma once
 // Runs a planned graph on the GL context current at Create: every stored tensor in a
 // float 2D array texture (four channels a layer, reused once no later step reads it), the
-// weights of all draws in one uniform buffer, one framebuffer per draw. A graph output of
-// one channel is written into a plain 2D texture, flipped to GL's bottom-left origin.
+// weights of all draws in one uniform buffer, one framebuffer per draw, all sized by the
+// limits given at Create. A graph output of one channel is written into a plain 2D texture,
+// flipped to GL's bottom-left origin.
 // Owns all its GL objects from Create until Reset or destruction, both with the context current.
 #include <GL/glew.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/gpu/gl_limits.h"
 #include "kit/ffglex/FFGLObject.h"
 #include "network/gpu/network_plan.h"
 #include "network/gpu/network_programs.h"
@@ -25,8 +27,9 @@ class GraphRunner {
   GraphRunner(const GraphRunner&) = delete;
   GraphRunner& operator=(const GraphRunner&) = delete;
 
-  // False, empty, with the reason in *error, when the graph cannot run here or GL fails.
-  bool Create(const Graph& graph, std::string* error);
+  // False, empty, with the reason in *error, when the graph cannot run within `limits` or
+  // GL fails.
+  bool Create(const Graph& graph, const gpu::GLLimits& limits, std::string* error);
   void Reset();
   bool Exists() const { return !draws_.empty(); }
 
@@ -45,6 +48,7 @@ class GraphRunner {
   int StepCount() const { return int(plan_.steps.size()); }
   int DrawCount() const { return int(draws_.size()); }
   int ProgramCount() const { return int(programs_.size()); }
+  const DrawCapacity& Capacity() const { return capacity_; }
 
  private:
   struct Draw {
@@ -53,16 +57,20 @@ class GraphRunner {
     ffglex::GLFramebuffer framebuffer;
     DrawSlices slices;
     GLintptr weightOffset = -1;  // -1: the program reads no weights
+    GLuint partial = 0;          // the partial sums it continues from
   };
 
-  bool Build(const Graph& graph, std::string* error);
+  bool Build(const Graph& graph, const gpu::GLLimits& limits, std::string* error);
   bool AllocateTextures();
-  bool MakeDraws(const Graph& graph, std::string* error);
+  bool MakeDraws(const Graph& graph, const std::vector<PlannedDraw>& planned, std::string* error);
   GLuint TextureOf(int slot) const;
   GLuint SpareLayers(int width, int height);
+  GLuint PartialSums(int width, int height, int which);
   void Execute(size_t firstStep, GLuint picture, float maxU, float maxV);
 
   Plan plan_;
+  DrawCapacity capacity_;
+  GLintptr weightAlignment_ = 256;
   std::vector<ffglex::GLTexture> textures_;
   std::vector<int> textureOfSlot_;  // index into textures_; -1 for the output texture
   ffglex::GLTexture output_;
@@ -72,6 +80,12 @@ class GraphRunner {
     ffglex::GLTexture texture;
   };
   std::vector<Spare> spares_;
+  // Two per size, in turn: the partial sums of a source split over several draws.
+  struct Partial {
+    int width = 0, height = 0, which = 0;
+    ffglex::GLTexture texture;
+  };
+  std::vector<Partial> partials_;
   // Bound on the units a draw does not read, so every draw binds alike.
   ffglex::GLTexture empty_;
   ffglex::GLBuffer weights_;
