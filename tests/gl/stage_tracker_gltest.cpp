@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "framework/gpu/render_target.h"
@@ -41,8 +42,12 @@ class StageTrackerGLTest : public GLTest {
     ASSERT_TRUE(quad_.Initialise());
     ASSERT_TRUE(tracker_.Init());
     ASSERT_TRUE(picture_.Create(kPictureW, kPictureH, GL_RGBA32F));
+    detector_ = std::make_unique<FakeDetector>();
+    landmarks_ = std::make_unique<FakeLandmarkModel>();
   }
   void TearDown() override {
+    detector_.reset();
+    landmarks_.reset();
     tracker_.Clean();
     picture_.Destroy();
     quad_.Release();
@@ -68,8 +73,14 @@ class StageTrackerGLTest : public GLTest {
     frame.picture.halfTexel[1] = 0.5f / kPictureH;
     frame.picture.aspect = kAspect;
     frame.performers = performers;
-    const GLuint matte = tracker_.Run(quad_, frame, detector_, landmarks_);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLuint matte = tracker_.Run(quad_, frame, *detector_, *landmarks_);
     EXPECT_NE(matte, 0u);
+    ExpectStateAfterPass(0, viewport, 4);
+    GLint packBuffer = -1;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    EXPECT_EQ(packBuffer, 0) << "the track readback unbinds its buffer";
     std::vector<float> values(size_t(tracker_.GridWidth()) * size_t(tracker_.GridHeight()) * 4);
     glBindTexture(GL_TEXTURE_2D, matte);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, values.data());
@@ -99,14 +110,15 @@ class StageTrackerGLTest : public GLTest {
   ffglex::FFGLScreenQuad quad_;
   StageTracker tracker_;
   gpu::RenderTarget picture_;
-  FakeDetector detector_;
-  FakeLandmarkModel landmarks_;
+  // Made once the context is current.
+  std::unique_ptr<FakeDetector> detector_;
+  std::unique_ptr<FakeLandmarkModel> landmarks_;
 };
 
 TEST_F(StageTrackerGLTest, AnEmptyStageKeysNothingAndTheDetectorKeepsLooking) {
   for (int frame = 0; frame < 6; ++frame) EXPECT_EQ(Overlap(Frame({}, 2), nullptr), 0.0f) << "frame " << frame;
   EXPECT_EQ(tracker_.DetectorRuns(), 6);
-  EXPECT_EQ(landmarks_.Runs(), 0);
+  EXPECT_EQ(landmarks_->Runs(), 0);
 }
 
 TEST_F(StageTrackerGLTest, AFarPersonIsKeyed) {
