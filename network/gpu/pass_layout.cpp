@@ -23,12 +23,12 @@ bool CapacityOf(const gpu::GLLimits& limits, DrawCapacity* capacity, std::string
   return true;
 }
 
-StepExtent ExtentOf(const Graph& graph, const Plan& plan, const Step& step) {
+StepExtent ExtentOf(const Graph& graph, const Plan& plan, const Step& step, int pictureSlot) {
   StepExtent extent;
   extent.kind = step.kind;
   const Shape& out = plan.slots[size_t(step.output)];
   extent.layers = SliceCount(out.c);
-  extent.oneTarget = step.output == plan.outputSlot && out.c == 1;
+  extent.oneTarget = step.output == pictureSlot;
   if (step.source >= 0) extent.sourceLayers = SliceCount(plan.slots[size_t(step.source)].c);
   // A transposed convolution runs as a 1x1 one.
   if (step.filter >= 0 && step.kind != StepKind::TransposeConv) {
@@ -87,8 +87,8 @@ std::vector<DrawSlices> SplitLayers(const StepExtent& step, const DrawCapacity& 
   return split;
 }
 
-bool PlanDraws(const Graph& graph, const Plan& plan, const gpu::GLLimits& limits, DrawCapacity* capacity,
-               std::vector<PlannedDraw>* draws, std::string* error) {
+bool PlanDraws(const Graph& graph, const Plan& plan, const gpu::GLLimits& limits, int pictureSlot,
+               DrawCapacity* capacity, std::vector<PlannedDraw>* draws, std::string* error) {
   draws->clear();
   if (!CapacityOf(limits, capacity, error)) return false;
   for (const Shape& slot : plan.slots) {
@@ -103,7 +103,7 @@ bool PlanDraws(const Graph& graph, const Plan& plan, const gpu::GLLimits& limits
     }
   }
   for (size_t i = 0; i < plan.steps.size(); ++i) {
-    const std::vector<DrawSlices> split = SplitLayers(ExtentOf(graph, plan, plan.steps[i]), *capacity, error);
+    const std::vector<DrawSlices> split = SplitLayers(ExtentOf(graph, plan, plan.steps[i], pictureSlot), *capacity, error);
     if (split.empty()) return false;
     for (const DrawSlices& slices : split) draws->push_back(PlannedDraw{i, slices});
   }

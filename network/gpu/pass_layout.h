@@ -36,7 +36,8 @@ struct StepExtent {
   int taps = 1;           // of the filter; 1 for a transposed convolution, run as a 1x1 one
   bool oneTarget = false; // writes the one-channel output texture
 };
-StepExtent ExtentOf(const Graph& graph, const Plan& plan, const Step& step);
+// `pictureSlot`: the slot written into a one-channel picture texture, -1 for none.
+StepExtent ExtentOf(const Graph& graph, const Plan& plan, const Step& step, int pictureSlot);
 
 struct DrawSlices {
   int first = 0;    // first output layer
@@ -67,11 +68,11 @@ struct PlannedDraw {
   DrawSlices slices;
 };
 
-// Every draw of `plan` in order, and the capacity they were split for. False, with the
-// reason, when the plan cannot run within `limits` (a tensor larger or deeper than a texture
-// may be, a layer whose weights fit no block).
-bool PlanDraws(const Graph& graph, const Plan& plan, const gpu::GLLimits& limits, DrawCapacity* capacity,
-               std::vector<PlannedDraw>* draws, std::string* error);
+// Every draw of `plan` in order, and the capacity they were split for; `pictureSlot` as for
+// ExtentOf. False, with the reason, when the plan cannot run within `limits` (a tensor larger
+// or deeper than a texture may be, a layer whose weights fit no block).
+bool PlanDraws(const Graph& graph, const Plan& plan, const gpu::GLLimits& limits, int pictureSlot,
+               DrawCapacity* capacity, std::vector<PlannedDraw>* draws, std::string* error);
 
 // The weight vectors of one draw of a Conv, TransposeConv or Depthwise step (x, y, z, w
 // of each vec4 in order); empty for the other kinds.

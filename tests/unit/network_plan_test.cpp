@@ -34,8 +34,9 @@ TEST(NetworkPlan, BothModelsLowerToFusedPasses) {
     EXPECT_EQ(steps[StepKind::DepthToSpace], 1);
     EXPECT_EQ(steps[StepKind::Elementwise], 0);
     EXPECT_EQ(plan.steps.front().output, plan.inputSlot);
-    EXPECT_EQ(plan.steps.back().output, plan.outputSlot);
-    EXPECT_EQ(plan.slots[plan.outputSlot], graph.tensors[graph.outputs[0]].shape);
+    ASSERT_EQ(plan.outputSlots.size(), 1u);
+    EXPECT_EQ(plan.steps.back().output, plan.outputSlots[0]);
+    EXPECT_EQ(plan.slots[plan.outputSlots[0]], graph.tensors[graph.outputs[0]].shape);
     // The three 1x1 convolutions after an upsampling run at the low resolution.
     int lowResolution = 0;
     for (const Step& step : plan.steps) {
@@ -72,7 +73,6 @@ TEST(NetworkPlan, RefusesWhatThePassesCannotRun) {
     g.tensors[conv.inputs[1]].shape.c += 1;
   });
   refuse("no output", [&](Graph& g) { g.outputs = {-1}; });
-  refuse("two outputs", [&](Graph& g) { g.outputs.push_back(g.outputs[0]); });
 }
 
 TEST(NetworkPlan, LayersSplitIntoDrawsOfFewVariantsWithinTheBlock) {
@@ -157,14 +157,14 @@ TEST(NetworkPlan, RefusesOnlyWhatNoSplitCanFit) {
     Plan plan;
     std::vector<PlannedDraw> draws;
     ASSERT_TRUE(PlanGraph(graph, &plan, &error)) << error;
-    EXPECT_TRUE(PlanDraws(graph, plan, vyr::gpu::GL41Minimums(), &capacity, &draws, &error)) << error;
+    EXPECT_TRUE(PlanDraws(graph, plan, vyr::gpu::GL41Minimums(), plan.outputSlots[0], &capacity, &draws, &error)) << error;
     vyr::gpu::GLLimits shallow = vyr::gpu::GL41Minimums();
     shallow.arrayTextureLayers = 8;
-    EXPECT_FALSE(PlanDraws(graph, plan, shallow, &capacity, &draws, &error));
+    EXPECT_FALSE(PlanDraws(graph, plan, shallow, -1, &capacity, &draws, &error));
     EXPECT_NE(error.find("layers"), std::string::npos) << error;
     vyr::gpu::GLLimits narrow = vyr::gpu::GL41Minimums();
     narrow.textureSize = 128;
-    EXPECT_FALSE(PlanDraws(graph, plan, narrow, &capacity, &draws, &error));
+    EXPECT_FALSE(PlanDraws(graph, plan, narrow, -1, &capacity, &draws, &error));
     EXPECT_NE(error.find("larger"), std::string::npos) << error;
   }
 }
