@@ -38,10 +38,15 @@ class Lowering {
   }
 
   bool Run() {
-    if (!ValidIndex(g_.input) || !ValidIndex(g_.output)) return Fail("the graph needs an input and an output");
+    if (g_.outputs.size() != 1) return Fail("only graphs of one output run");
+    output_ = g_.outputs[0];
+    if (!ValidIndex(g_.input) || !ValidIndex(output_)) return Fail("the graph needs an input and an output");
     for (size_t i = 0; i < g_.operations.size(); ++i) {
       const Operation& op = g_.operations[i];
       if (!ValidIndex(op.output)) return Fail("operation " + std::to_string(i) + " has no output");
+      if (op.activation != FusedActivation::None) {
+        return Fail("operation " + std::to_string(i) + " has a fused activation, which does not run");
+      }
       producer_[op.output] = int(i);
       for (int t : op.inputs) {
         if (!ValidIndex(t)) return Fail("operation " + std::to_string(i) + " reads a tensor that does not exist");
@@ -60,7 +65,7 @@ class Lowering {
       if (kind == OpKind::Add || kind == OpKind::Mul) continue;
       if (!lowered_[i] && !Lower(int(i))) return false;
     }
-    plan_.outputSlot = Stored(g_.output);
+    plan_.outputSlot = Stored(output_);
     return plan_.outputSlot >= 0;
   }
 
@@ -87,7 +92,7 @@ class Lowering {
   // The operation that alone reads `tensor`; -1 when several read it or it is the graph's
   // output.
   int SoleConsumer(int tensor) const {
-    if (tensor == g_.output || consumers_[tensor].size() != 1) return -1;
+    if (tensor == output_ || consumers_[tensor].size() != 1) return -1;
     return consumers_[tensor][0];
   }
   int Input(const Operation& op, size_t k) const { return k < op.inputs.size() ? op.inputs[k] : -1; }
@@ -380,11 +385,17 @@ class Lowering {
       case OpKind::Logistic:
       case OpKind::Mul:
       case OpKind::Add: return LowerElementwise(index);
+      case OpKind::Pad:
+      case OpKind::MaxPool2D:
+      case OpKind::DepthToSpace:
+      case OpKind::Concatenation:
+      case OpKind::Reshape: break;
     }
-    return Fail("an operation of an unknown kind");
+    return Fail("operation " + std::to_string(index) + " is of a kind that does not run");
   }
 
   const Graph& g_;
+  int output_ = -1;
   Plan& plan_;
   std::string& error_;
   std::vector<Shape> shapes_;  // the graph's tensors, then the lowering's own

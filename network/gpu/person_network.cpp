@@ -13,8 +13,10 @@ bool PersonNetwork::Create(const Graph& graph, std::string* error) {
   Reset();
   auto runner = std::make_unique<GraphRunner>();
   if (!runner->Create(graph, error)) return false;
-  // A picture in, one channel of probability out.
-  if (runner->InputShape().c != 3 || runner->OutputShape().c != 1) {
+  // A picture in, one channel of probability out at its size.
+  const Shape& in = runner->InputShape();
+  const Shape& out = runner->OutputShape();
+  if (in.c != 3 || out.c != 1 || out.h != in.h || out.w != in.w) {
     if (error) *error = "the model does not take a picture to one channel of probability";
     return false;
   }

@@ -72,7 +72,7 @@ class GraphBuilder {
               out, stride, Padding::Same);
   }
   Graph Finish(int output) {
-    graph_.output = output;
+    graph_.outputs = {output};
     return graph_;
   }
 
@@ -196,7 +196,7 @@ TEST_F(NetworkOperatorsGLTest, EveryOperatorKindMatchesTheReference) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(-2.0f, 2.0f);
     for (float& v : input.values) v = value(random);
-    const Tensor expected = reference::RunGraph(graph, input)[size_t(graph.output)];
+    const Tensor expected = reference::RunGraph(graph, input)[size_t(graph.outputs[0])];
 
     network::GraphRunner runner;
     std::string error;

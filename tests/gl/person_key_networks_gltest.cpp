@@ -24,7 +24,7 @@ TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrARes
     ++builds[size_t(model)];
     if (model == ModelChoice::Fast) return personkey::BuildFromEmbeddedModel(model, network);
     network::Graph graph = EmbeddedGraph(network::PersonModel::Fast);
-    graph.output = graph.input;  // four channels out: refused
+    graph.outputs = {graph.input};  // four channels out: refused
     std::string error;
     const bool built = network.Create(graph, &error);
     EXPECT_FALSE(error.empty()) << "a refused graph says why";

@@ -73,7 +73,7 @@ TEST_F(PersonNetworkGLTest, BothModelsMatchTheReferenceOnPhotographs) {
       std::string error;
       ASSERT_TRUE(LoadPhoto(path, photo, error)) << error;
       const network::Tensor input = reference::PrepareInput(photo.rgba, photo.width, photo.height, in.h, in.w);
-      const network::Tensor expected = reference::RunGraph(graph, input)[size_t(graph.output)];
+      const network::Tensor expected = reference::RunGraph(graph, input)[size_t(graph.outputs[0])];
       // Padded textures too: only the visible part is stretched.
       ffglex::GLTexture texture = PhotoTexture(photo, padding);
       const float maxU = float(photo.width) / float(photo.width + padding);
@@ -273,7 +273,7 @@ TEST_F(PersonNetworkGLTest, RefusesWhatItCannotRun) {
   PersonNetwork network;
   // Another output: probability comes in one channel.
   network::Graph wide = graph;
-  wide.output = wide.input;
+  wide.outputs = {wide.input};
   EXPECT_FALSE(network.Create(wide));
   EXPECT_FALSE(network.Exists());
   EXPECT_EQ(network.InputWidth(), 0);
