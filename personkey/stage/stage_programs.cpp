@@ -13,6 +13,7 @@
 #include "glsl/kSeedTracksFS.h"
 #include "glsl/kStageCommon.h"
 #include "glsl/kTrackUpdateFS.h"
+#include "glsl/kTracksViewFS.h"
 #include "personkey/stage/detector_decoding.h"
 #include "personkey/stage/landmark_outputs.h"
 #include "personkey/stage/one_euro_filter.h"
@@ -61,6 +62,8 @@ std::string Prelude() {
       .Int("kLastRawField", kLastRawField)
       .Int("kValueField", kValueField)
       .Int("kSpeedField", kSpeedField)
+      .Int("kFirstPointField", kFirstPointField)
+      .Int("kBodyPoints", kBodyPoints)
       .Float("kPresenceThreshold", kPresenceThreshold)
       .Float("kOneEuroMinCutoff", cropFilter.minCutoff)
       .Float("kOneEuroBeta", cropFilter.beta)
@@ -78,13 +81,14 @@ StageProgramTexts Compose() {
   texts.trackUpdate = {"stage track update", glsl::kPassVS, prelude + glsl::kTrackUpdateFS};
   texts.matteUnion = {"stage matte union", glsl::kPassVS, prelude + glsl::kMatteUnionFS};
   texts.matteSettle = {"stage matte settle", glsl::kPassVS, prelude + glsl::kMatteSettleFS};
+  texts.tracksView = {"stage tracks view", glsl::kPassVS, prelude + glsl::kTracksViewFS};
   return texts;
 }
 
 }  // namespace
 
 std::vector<const ffglex::ProgramText*> StageProgramTexts::All() const {
-  return {&detectorInput, &crop, &candidates, &seedTracks, &trackUpdate, &matteUnion, &matteSettle};
+  return {&detectorInput, &crop, &candidates, &seedTracks, &trackUpdate, &matteUnion, &matteSettle, &tracksView};
 }
 
 const StageProgramTexts& StagePrograms() {

@@ -17,6 +17,7 @@ struct StageProgramTexts {
   ffglex::ProgramText trackUpdate;
   ffglex::ProgramText matteUnion;
   ffglex::ProgramText matteSettle;
+  ffglex::ProgramText tracksView;
 
   std::vector<const ffglex::ProgramText*> All() const;
 };

@@ -121,6 +121,9 @@ struct LandmarkAnswer {
     values[kAuxiliaryHip * kValuesPerPoint + 1] = hipUV.y * kLandmarkInputSize;
     values[kAuxiliaryTop * kValuesPerPoint] = topUV.x * kLandmarkInputSize;
     values[kAuxiliaryTop * kValuesPerPoint + 1] = topUV.y * kLandmarkInputSize;
+    // Body point 0 on the hip, its visibility and presence logits 2 and 4.
+    const float point0[kValuesPerPoint] = {hipUV.x * kLandmarkInputSize, hipUV.y * kLandmarkInputSize, 0, 2, 4};
+    std::copy(point0, point0 + kValuesPerPoint, values.begin());
     landmarks = TensorTexture(1, 1, int(values.size()), values);
     presence = TensorTexture(1, 1, 1, {present});
   }
@@ -169,6 +172,11 @@ TEST_F(StageTrackingGLTest, ATrackFollowsItsFilteredPointsAsTheCppFilterDoes) {
     EXPECT_EQ(Row(out, 1, kStatusField)[0], 1.0f);
     EXPECT_EQ(Row(out, 1, kStatusField)[2], float(frame + 1));
     EXPECT_EQ(Row(out, 0, kStatusField)[0], 0.0f) << "other slots are copied";
+    const float* point = Row(out, 1, kFirstPointField);
+    EXPECT_NEAR(point[0], hip.x, 1e-4f) << "body points are kept in frame units, frame " << frame;
+    EXPECT_NEAR(point[1], hip.y, 1e-4f);
+    EXPECT_NEAR(point[2], 1.0f / (1.0f + std::exp(-2.0f)), 1e-5f) << "visibility";
+    EXPECT_NEAR(point[3], 1.0f / (1.0f + std::exp(-4.0f)), 1e-5f) << "presence";
     // The GPU goes on from its own crop, as the track does.
     crop = {{gpuCrop[0], gpuCrop[1]}, gpuCrop[2], gpuCrop[3]};
   }

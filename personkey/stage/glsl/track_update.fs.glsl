@@ -1,6 +1,7 @@
 // One slot's state after its landmark run. Presence below the threshold ends the track.
 // Otherwise its two auxiliary points, brought from the crop into the frame, are one-euro
-// filtered and make the next crop; a track on the same person as an older one ends.
+// filtered and make the next crop; a track on the same person as an older one ends. The
+// body's points are kept as measured, for the views.
 out vec4 fragColor;
 uniform sampler2D trackState;
 uniform sampler2DArray landmarks;  // [1, 39 * 5]
@@ -52,4 +53,10 @@ void main() {
   if (texel.x == kLastRawField) fragColor = raw;
   if (texel.x == kValueField) fragColor = value;
   if (texel.x == kSpeedField) fragColor = speed;
+  if (texel.x >= kFirstPointField) {
+    int point = texel.x - kFirstPointField;
+    int channel = point * kValuesPerPoint;
+    fragColor = vec4(FrameFromCrop(crop, CropPoint(point)), Logistic(TensorValue(landmarks, ivec2(0), channel + 3)),
+                     Logistic(TensorValue(landmarks, ivec2(0), channel + 4)));
+  }
 }
