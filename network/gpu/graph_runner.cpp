@@ -73,16 +73,16 @@ void GraphRunner::Reset() {
   plan_ = Plan();
 }
 
-bool GraphRunner::Create(const Graph& graph, std::string* error) {
+bool GraphRunner::Create(const Graph& graph, std::string* error, OutputForm form) {
   Reset();
   std::string reason;
-  if (Build(graph, &reason)) return true;
+  if (Build(graph, form, &reason)) return true;
   Reset();
   if (error) *error = reason;
   return false;
 }
 
-bool GraphRunner::Build(const Graph& graph, std::string* error) {
+bool GraphRunner::Build(const Graph& graph, OutputForm form, std::string* error) {
   if (!PlanGraph(graph, &plan_, error)) return false;
   GLint blockBytes = 0;
   glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
@@ -92,14 +92,18 @@ bool GraphRunner::Build(const Graph& graph, std::string* error) {
   }
   empty_ = MakeArrayTexture(1, 1, 1, 0.0f);
   vertexArray_ = ffglex::GLVertexArray::Make();
-  if (!empty_ || !vertexArray_ || !AllocateTextures()) {
+  if (!empty_ || !vertexArray_ || !AllocateTextures(form)) {
     *error = "GL could not make the network's textures";
     return false;
   }
   return MakeDraws(graph, error);
 }
 
-bool GraphRunner::AllocateTextures() {
+bool GraphRunner::IsOutputSlot(int slot) const {
+  return std::find(plan_.outputSlots.begin(), plan_.outputSlots.end(), slot) != plan_.outputSlots.end();
+}
+
+bool GraphRunner::AllocateTextures(OutputForm form) {
   const size_t slots = plan_.slots.size();
   std::vector<int> lastRead(slots, -1);
   for (size_t i = 0; i < plan_.steps.size(); ++i) {
@@ -116,11 +120,11 @@ bool GraphRunner::AllocateTextures() {
     }
     return false;
   };
-  const Shape& out = OutputShape();
+  const Shape& out = OutputShape(0);
   for (size_t i = 0; i < plan_.steps.size(); ++i) {
     const int slot = plan_.steps[i].output;
     const Shape& shape = plan_.slots[size_t(slot)];
-    if (slot == plan_.outputSlot && out.c == 1) {
+    if (form == OutputForm::Picture && slot == plan_.outputSlots[0] && out.c == 1) {
       output_ = ffglex::GLTexture::Make();
       if (!output_) return false;
       ffglex::Scoped2DTextureBinding bind(output_.Name());
@@ -141,9 +145,11 @@ bool GraphRunner::AllocateTextures() {
         textureOfSlot_[size_t(slot)] = int(textures_.size()) - 1;
       }
     }
-    // Storage read for the last time here is free for the steps after this one.
+    // Storage read for the last time here is free for the steps after this one; outputs
+    // stay until the next run, and an input tensor written by others is theirs alone.
     for (size_t s = 0; s < slots; ++s) {
-      if (int(s) == plan_.outputSlot || textureOfSlot_[s] < 0) continue;
+      const bool keptInput = form == OutputForm::Tensors && int(s) == plan_.inputSlot;
+      if (IsOutputSlot(int(s)) || keptInput || textureOfSlot_[s] < 0) continue;
       bool readLastHere = lastRead[s] == int(i) || (int(s) == slot && lastRead[s] < int(i));
       if (readLastHere) free.push_back(textureOfSlot_[s]);
     }
@@ -258,6 +264,18 @@ bool GraphRunner::Run(GLuint picture, float maxU, float maxV) {
   return true;
 }
 
+GLuint GraphRunner::OutputTensorTexture(int index) const {
+  if (!Exists() || index < 0 || index >= OutputCount()) return 0;
+  const int texture = textureOfSlot_[size_t(plan_.outputSlots[size_t(index)])];
+  return texture < 0 ? 0 : textures_[size_t(texture)].Name();
+}
+
+bool GraphRunner::RunFromInputTensor() {
+  if (!Exists()) return false;
+  Execute(1, 0, 1.0f, 1.0f);
+  return true;
+}
+
 bool GraphRunner::RunOnInput(const std::vector<float>& input) {
   if (!Exists()) return false;
   const Shape& shape = InputShape();
@@ -276,16 +294,15 @@ bool GraphRunner::RunOnInput(const std::vector<float>& input) {
     ScopedArrayBinding bind(TextureOf(plan_.inputSlot));
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, shape.w, shape.h, layers, GL_RGBA, GL_FLOAT, texels.data());
   }
-  Execute(1, 0, 1.0f, 1.0f);
-  return true;
+  return RunFromInputTensor();
 }
 
-bool GraphRunner::ReadOutput(std::vector<float>* values) const {
-  if (!Exists()) return false;
-  const Shape& shape = OutputShape();
+bool GraphRunner::ReadOutput(std::vector<float>* values, int index) const {
+  if (!Exists() || index < 0 || index >= OutputCount()) return false;
+  const Shape& shape = OutputShape(index);
   const size_t w = size_t(shape.w), h = size_t(shape.h), c = size_t(shape.c);
   values->assign(w * h * c, 0.0f);
-  if (output_) {
+  if (output_ && index == 0) {
     std::vector<float> rows(w * h);
     ffglex::Scoped2DTextureBinding bind(output_.Name());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, rows.data());
@@ -295,7 +312,7 @@ bool GraphRunner::ReadOutput(std::vector<float>* values) const {
   const size_t layers = size_t(SliceCount(shape.c));
   const size_t storedW = size_t(NotPowerOfTwo(shape.w)), storedH = size_t(NotPowerOfTwo(shape.h));
   std::vector<float> texels(layers * storedH * storedW * 4);
-  ScopedArrayBinding bind(TextureOf(plan_.outputSlot));
+  ScopedArrayBinding bind(TextureOf(plan_.outputSlots[size_t(index)]));
   glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_FLOAT, texels.data());
   for (size_t y = 0; y < h; ++y) {
     for (size_t x = 0; x < w; ++x) {

@@ -1,9 +1,19 @@
 #pragma once
 // Runs a planned graph on the GL context current at Create: every stored tensor in a
 // float 2D array texture (four channels a layer, reused once no later step reads it), the
-// weights of all draws in one uniform buffer, one framebuffer per draw. A graph output of
-// one channel is written into a plain 2D texture, flipped to GL's bottom-left origin.
+// weights of all draws in one uniform buffer, one framebuffer per draw.
+//
+// The tensor layout: an RGBA32F 2D array texture, layer k holding channels 4k to 4k + 3,
+// texel (x, y) the tensor's pixel (x, y), row 0 the top (the picture's top for an input
+// taken from a picture). Lower ranks fill the trailing dimensions (graph.h): [1, A, C] is
+// one row of A texels, [1, C] one texel. The storage may be larger than the tensor (its
+// sizes are never powers of two): read it with texelFetch, write it with the viewport at the
+// tensor's size. Nearest filtering, edges clamped.
+//
 // Owns all its GL objects from Create until Reset or destruction, both with the context current.
+// Running one runner several times a frame (one crop after another) costs no more memory
+// than running it once; each further runner of the same graph holds its own weights and
+// tensors (the programs are shared on the context).
 #include <GL/glew.h>
 
 #include <map>
@@ -25,22 +35,36 @@ class GraphRunner {
   GraphRunner(const GraphRunner&) = delete;
   GraphRunner& operator=(const GraphRunner&) = delete;
 
+  // Where the outputs go. Picture: a first output of one channel is written into a plain 2D
+  // R32F texture instead, rows flipped to GL's bottom-left origin, linear, clamped
+  // (OutputTexture). Tensors: every output stays in the tensor layout (OutputTensorTexture).
+  enum class OutputForm { Picture, Tensors };
+
   // False, empty, with the reason in *error, when the graph cannot run here or GL fails.
-  bool Create(const Graph& graph, std::string* error);
+  bool Create(const Graph& graph, std::string* error, OutputForm form = OutputForm::Picture);
   void Reset();
   bool Exists() const { return !draws_.empty(); }
 
   const Shape& InputShape() const { return plan_.slots[plan_.inputSlot]; }
-  const Shape& OutputShape() const { return plan_.slots[plan_.outputSlot]; }
+  int OutputCount() const { return int(plan_.outputSlots.size()); }
+  const Shape& OutputShape(int index = 0) const { return plan_.slots[plan_.outputSlots[size_t(index)]]; }
 
   // The picture stretched into the input, then every step. Leaves the GL state as found.
   bool Run(GLuint picture, float maxU, float maxV);
-  // The given input tensor (NHWC) instead of a picture: for checking the steps.
+  // The input tensor's texture, in the tensor layout: someone else's pass writes the input
+  // there before every RunFromInputTensor (the steps may reuse its storage).
+  GLuint InputTensorTexture() const { return TextureOf(plan_.inputSlot); }
+  // Every step after the stretch, from the input tensor as it stands. Leaves the GL state as found.
+  bool RunFromInputTensor();
+  // The given input tensor (NHWC) uploaded, then RunFromInputTensor: for checking the steps.
   bool RunOnInput(const std::vector<float>& input);
-  // The graph's output tensor after a run, NHWC.
-  bool ReadOutput(std::vector<float>* values) const;
-  // The one-channel output texture (linear, clamped); 0 when the output has more channels.
+  // Output `index` after a run, NHWC.
+  bool ReadOutput(std::vector<float>* values, int index = 0) const;
+  // The one-channel output texture of the Picture form; 0 otherwise.
   GLuint OutputTexture() const { return output_.Name(); }
+  // Output `index` in the tensor layout, valid until the next run; 0 for the Picture form's
+  // picture output.
+  GLuint OutputTensorTexture(int index) const;
 
   int StepCount() const { return int(plan_.steps.size()); }
   int DrawCount() const { return int(draws_.size()); }
@@ -55,8 +79,9 @@ class GraphRunner {
     GLintptr weightOffset = -1;  // -1: the program reads no weights
   };
 
-  bool Build(const Graph& graph, std::string* error);
-  bool AllocateTextures();
+  bool Build(const Graph& graph, OutputForm form, std::string* error);
+  bool AllocateTextures(OutputForm form);
+  bool IsOutputSlot(int slot) const;
   bool MakeDraws(const Graph& graph, std::string* error);
   GLuint TextureOf(int slot) const;
   GLuint SpareLayers(int width, int height);

@@ -33,14 +33,16 @@ class Lowering {
   Lowering(const Graph& graph, Plan* plan, std::string* error)
       : g_(graph), plan_(*plan), error_(*error), producer_(graph.tensors.size(), -1),
         consumers_(graph.tensors.size()), lowered_(graph.operations.size(), false),
-        slot_(graph.tensors.size(), -1), viewOf_(graph.tensors.size(), -1) {
+        slot_(graph.tensors.size(), -1), viewOf_(graph.tensors.size(), -1), isOutput_(graph.tensors.size(), false) {
     for (const Tensor& t : graph.tensors) shapes_.push_back(t.shape);
   }
 
   bool Run() {
-    if (g_.outputs.size() != 1) return Fail("only graphs of one output run");
-    output_ = g_.outputs[0];
-    if (!ValidIndex(g_.input) || !ValidIndex(output_)) return Fail("the graph needs an input and an output");
+    if (!ValidIndex(g_.input) || g_.outputs.empty()) return Fail("the graph needs an input and an output");
+    for (int output : g_.outputs) {
+      if (!ValidIndex(output)) return Fail("the graph needs an input and an output");
+      isOutput_[size_t(output)] = true;
+    }
     for (size_t i = 0; i < g_.operations.size(); ++i) {
       const Operation& op = g_.operations[i];
       if (!ValidIndex(op.output)) return Fail("operation " + std::to_string(i) + " has no output");
@@ -65,8 +67,12 @@ class Lowering {
       if (kind == OpKind::Add || kind == OpKind::Mul) continue;
       if (!lowered_[i] && !Lower(int(i))) return false;
     }
-    plan_.outputSlot = Stored(output_);
-    return plan_.outputSlot >= 0;
+    for (int output : g_.outputs) {
+      const int slot = Stored(output);
+      if (slot < 0) return false;
+      plan_.outputSlots.push_back(slot);
+    }
+    return true;
   }
 
  private:
@@ -89,10 +95,10 @@ class Lowering {
     consumers_.emplace_back();
     return int(shapes_.size()) - 1;
   }
-  // The operation that alone reads `tensor`; -1 when several read it or it is the graph's
-  // output.
+  // The operation that alone reads `tensor`; -1 when several read it or it is one of the
+  // graph's outputs.
   int SoleConsumer(int tensor) const {
-    if (tensor == output_ || consumers_[tensor].size() != 1) return -1;
+    if (isOutput_[size_t(tensor)] || consumers_[tensor].size() != 1) return -1;
     return consumers_[tensor][0];
   }
   int Input(const Operation& op, size_t k) const { return k < op.inputs.size() ? op.inputs[k] : -1; }
@@ -395,7 +401,6 @@ class Lowering {
   }
 
   const Graph& g_;
-  int output_ = -1;
   Plan& plan_;
   std::string& error_;
   std::vector<Shape> shapes_;  // the graph's tensors, then the lowering's own
@@ -406,6 +411,7 @@ class Lowering {
   // The tensor a view resamples: the input of a folded resize, or the low-resolution result
   // of a convolution moved before it.
   std::vector<int> viewOf_;
+  std::vector<bool> isOutput_;  // per graph tensor
 };
 
 }  // namespace

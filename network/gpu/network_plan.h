@@ -43,7 +43,7 @@ struct Plan {
   std::vector<Shape> slots;
   std::vector<Step> steps;
   int inputSlot = -1;
-  int outputSlot = -1;
+  std::vector<int> outputSlots;  // the graph's outputs, in its order
 };
 
 // Lowers `graph`. False, with the reason in *error, when the graph holds something the

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/ffglex/FFGLObject.h"
+#include "kit/ffglex/FFGLScopedBindings.h"
 #include "network/gpu/graph_runner.h"
 #include "network/gpu/network_programs.h"
 #include "network/gpu/pass_layout.h"
@@ -71,8 +73,9 @@ class GraphBuilder {
     return Op(OpKind::DepthwiseConv2D, {x, Constant({1, kernel, kernel, c}, 1.0f / float(kernel)), Constant({1, 1, 1, c})},
               out, stride, Padding::Same);
   }
-  Graph Finish(int output) {
-    graph_.outputs = {output};
+  Graph Finish(int output) { return Finish(std::vector<int>{output}); }
+  Graph Finish(std::vector<int> outputs) {
+    graph_.outputs = std::move(outputs);
     return graph_;
   }
 
@@ -217,6 +220,101 @@ TEST_F(NetworkOperatorsGLTest, EveryOperatorKindMatchesTheReference) {
     runner.Reset();
     EXPECT_NO_GL_ERROR(c.name);
   }
+}
+
+// A tensor of the runner's layout read back: storage may be larger than the tensor.
+std::vector<float> ReadTensorTexture(GLuint texture, const Shape& shape) {
+  GLint storedW = 0, storedH = 0, layers = 0;
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &previous);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_WIDTH, &storedW);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_HEIGHT, &storedH);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D_ARRAY, 0, GL_TEXTURE_DEPTH, &layers);
+  std::vector<float> texels(size_t(storedW) * size_t(storedH) * size_t(layers) * 4);
+  glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_FLOAT, texels.data());
+  glBindTexture(GL_TEXTURE_2D_ARRAY, GLuint(previous));
+  std::vector<float> values(size_t(shape.Count()));
+  if (storedW < shape.w || storedH < shape.h || layers < (shape.c + 3) / 4) return {};
+  for (int y = 0; y < shape.h; ++y) {
+    for (int x = 0; x < shape.w; ++x) {
+      for (int c = 0; c < shape.c; ++c) {
+        const size_t texel = (size_t(c / 4) * size_t(storedH) + size_t(y)) * size_t(storedW) + size_t(x);
+        values[(size_t(y) * size_t(shape.w) + size_t(x)) * size_t(shape.c) + size_t(c)] = texels[texel * 4 + size_t(c % 4)];
+      }
+    }
+  }
+  return values;
+}
+
+TEST_F(NetworkOperatorsGLTest, RunsFromAnInputTensorWrittenElsewhereIntoEveryOutput) {
+  // Three outputs of three ranks: a spatial map, one channel of it, a vector. Two tensors
+  // of the input's shape come after it, so its storage would be reused if it were free.
+  GraphBuilder b(11);
+  const Shape in{1, 6, 5, 4};
+  const int x = b.Input(in);
+  const int first = b.Conv(x, 4, 1, 1, Padding::Same, in);
+  const int second = b.Conv(first, 4, 3, 1, Padding::Same, in);
+  const int map = b.Conv(second, 6, 3, 1, Padding::Same, {1, 6, 5, 6});
+  const int single = b.Conv(map, 1, 1, 1, Padding::Valid, {1, 6, 5, 1});
+  const int vector = b.Conv(b.Op(OpKind::GlobalAverage, {map}, {1, 1, 1, 6}), 9, 1, 1, Padding::Valid, {1, 1, 1, 9});
+  const Graph graph = b.Finish({map, single, vector});
+
+  network::GraphRunner runner;
+  std::string error;
+  ASSERT_TRUE(runner.Create(graph, &error, network::GraphRunner::OutputForm::Tensors)) << error;
+  ASSERT_EQ(runner.OutputCount(), 3);
+  EXPECT_EQ(runner.OutputTexture(), 0u);
+  const GLuint input = runner.InputTensorTexture();
+  ASSERT_NE(input, 0u);
+
+  // Another pass writes the input: row 0 (the top) one value, every other row another.
+  ffglex::GLFramebuffer writer = ffglex::GLFramebuffer::Make();
+  const auto write = [&](const float top[4], const float rest[4]) {
+    ffglex::ScopedFBOBinding binding(writer.Name());
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, input, 0, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 1, in.w, in.h - 1);
+    glClearBufferfv(GL_COLOR, 0, rest);
+    glScissor(0, 0, in.w, 1);
+    glClearBufferfv(GL_COLOR, 0, top);
+    glDisable(GL_SCISSOR_TEST);
+    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
+  };
+  const auto expectOutputs = [&](const float top[4], const float rest[4], const char* what) {
+    Tensor tensor = reference::ZeroTensor(in);
+    for (int y = 0; y < in.h; ++y) {
+      for (int px = 0; px < in.w; ++px) {
+        for (int c = 0; c < 4; ++c) tensor.values[(size_t(y) * in.w + px) * 4 + c] = y == 0 ? top[c] : rest[c];
+      }
+    }
+    const std::vector<Tensor> expected = reference::RunGraph(graph, tensor);
+    for (int k = 0; k < runner.OutputCount(); ++k) {
+      SCOPED_TRACE(std::string(what) + ", output " + std::to_string(k));
+      const Tensor& want = expected[size_t(graph.outputs[size_t(k)])];
+      ASSERT_EQ(runner.OutputShape(k), want.shape);
+      const std::vector<float> got = ReadTensorTexture(runner.OutputTensorTexture(k), want.shape);
+      ASSERT_EQ(got.size(), want.values.size());
+      // float32 sums in another order.
+      for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want.values[i], 1e-4) << "at " << i;
+    }
+  };
+  const float top[4] = {1.0f, -0.5f, 2.0f, 0.25f}, rest[4] = {-1.0f, 0.75f, 0.0f, 1.5f};
+  write(top, rest);
+  ASSERT_TRUE(runner.RunFromInputTensor());
+  expectOutputs(top, rest, "first run");
+  // The input is the writer's: a run leaves it as written.
+  const std::vector<float> kept = ReadTensorTexture(input, in);
+  ASSERT_EQ(kept.size(), size_t(in.Count()));
+  EXPECT_EQ(kept[0], top[0]);
+  EXPECT_EQ(kept[size_t(in.w) * 4 + 1], rest[1]);
+  // A second run on another input replaces every output.
+  write(rest, top);
+  ASSERT_TRUE(runner.RunFromInputTensor());
+  expectOutputs(rest, top, "second run");
+  writer.Reset();
+  runner.Reset();
+  EXPECT_NO_GL_ERROR("running from an input tensor");
 }
 
 TEST_F(NetworkOperatorsGLTest, EveryProgramVariantBuildsHereAndInTheReferenceFrontEnd) {

@@ -34,8 +34,9 @@ TEST(NetworkPlan, BothModelsLowerToFusedPasses) {
     EXPECT_EQ(steps[StepKind::DepthToSpace], 1);
     EXPECT_EQ(steps[StepKind::Elementwise], 0);
     EXPECT_EQ(plan.steps.front().output, plan.inputSlot);
-    EXPECT_EQ(plan.steps.back().output, plan.outputSlot);
-    EXPECT_EQ(plan.slots[plan.outputSlot], graph.tensors[graph.outputs[0]].shape);
+    ASSERT_EQ(plan.outputSlots.size(), 1u);
+    EXPECT_EQ(plan.steps.back().output, plan.outputSlots[0]);
+    EXPECT_EQ(plan.slots[plan.outputSlots[0]], graph.tensors[graph.outputs[0]].shape);
     // The three 1x1 convolutions after an upsampling run at the low resolution.
     int lowResolution = 0;
     for (const Step& step : plan.steps) {
@@ -72,7 +73,6 @@ TEST(NetworkPlan, RefusesWhatThePassesCannotRun) {
     g.tensors[conv.inputs[1]].shape.c += 1;
   });
   refuse("no output", [&](Graph& g) { g.outputs = {-1}; });
-  refuse("two outputs", [&](Graph& g) { g.outputs.push_back(g.outputs[0]); });
 }
 
 TEST(NetworkPlan, LayersSplitIntoDrawsOfFewVariants) {
