@@ -342,8 +342,8 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
     glUniform2i(at.outputSize, out.w, out.h);
     glUniform1i(at.flipRows, textureOfSlot_[size_t(step.output)] < 0 ? 1 : 0);
     glUniform1i(at.firstSlice, draw.slices.first);
-    glUniform3i(at.activationLoops, step.activation == Activation::Relu, step.activation == Activation::HardSwish,
-                step.activation == Activation::Logistic);
+    glUniform4i(at.activationLoops, step.activation == Activation::Relu, step.activation == Activation::HardSwish,
+                step.activation == Activation::Logistic, step.activation == Activation::Relu6);
     glUniform1i(at.residualLoops, step.residual >= 0);
     glUniform1i(at.gateLoops, step.gate >= 0);
     glUniform1i(at.addendLoops, step.addend >= 0);
@@ -356,6 +356,19 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
     glUniform2f(at.visible, maxU, maxV);
     glUniform1i(at.channels, out.c);
     glUniform1f(at.divisor, step.divisor);
+    if (at.pieceShapes >= 0) {
+      GLint pieces[12] = {};
+      const int slots[4] = {step.source, step.gate, step.addend, step.residual};
+      for (int i = 0; i < 4; ++i) {
+        if (slots[i] < 0) continue;
+        const Shape& s = plan_.slots[size_t(slots[i])];
+        pieces[3 * i] = s.w;
+        pieces[3 * i + 1] = s.h;
+        pieces[3 * i + 2] = s.c;
+      }
+      glUniform3iv(at.pieceShapes, 4, pieces);
+    }
+    glUniform1i(at.axis, step.axis);
     if (step.kind == StepKind::Stretch) {
       scope.BindTexture(kSourceUnit, picture, GL_TEXTURE_2D);
     } else {

@@ -44,6 +44,7 @@ class NetworkProgram {
     GLint outputSize = -1, flipRows = -1, firstSlice = -1, activationLoops = -1, residualLoops = -1;
     GLint sourceSize = -1, gateSize = -1, addendSize = -1, gateLoops = -1, addendLoops = -1;
     GLint kernelSize = -1, stride = -1, padBefore = -1, visible = -1, channels = -1, divisor = -1;
+    GLint pieceShapes = -1, axis = -1;
   };
   const Locations& Uniforms() const { return locations_; }
 
