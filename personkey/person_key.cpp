@@ -16,6 +16,7 @@ using vyr::personkey::ParameterRow;
 constexpr unsigned kInputUnit = 0;
 constexpr unsigned kSteadyStatsUnit = 1;
 constexpr unsigned kCoefficientsUnit = 2;
+constexpr unsigned kNetworkAnswerUnit = 3;
 
 }  // namespace
 
@@ -41,13 +42,16 @@ FFResult VYR_PersonKey::Init() {
   shader.Set("inputTexture", int(kInputUnit));
   shader.Set("steadyStats", int(kSteadyStatsUnit));
   shader.Set("guideCoefficients", int(kCoefficientsUnit));
+  shader.Set("networkAnswer", int(kNetworkAnswerUnit));
   // The first network is built here, not in the first frame: compiling takes a while.
-  return matte_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
+  return matte_.Init() && signature_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
 }
 
 void VYR_PersonKey::Clean() {
   networks_.Reset();
   matte_.Clean();
+  signature_.Clean();
+  cuts_.Forget();
   probability_ = 0;
   keyedModel_ = -1;
   schedule_.Restart();
@@ -76,6 +80,7 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
     matte_.ResetHistory();
     keyedModel_ = model;
   }
+  RestartOnCut(input, maxU, maxV);
   if (schedule_.RunsThisFrame(int(params_[kNetworkRate]->GetValue()) + 1)) {
     probability_ = network->Run(input.Handle, maxU, maxV);
   }
@@ -107,6 +112,13 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   output.BindTexture(kInputUnit, input.Handle);
   output.BindTexture(kSteadyStatsUnit, matte_.SteadyStats());
   output.BindTexture(kCoefficientsUnit, matte_.GuideCoefficients());
+  output.BindTexture(kNetworkAnswerUnit, probability_);
   GetScreenQuad().Draw();
   return FF_SUCCESS;
+}
+
+void VYR_PersonKey::RestartOnCut(const FFGLTextureStruct& input, float maxU, float maxV) {
+  if (!cuts_.IsCut(signature_.Read(GetScreenQuad(), input.Handle, maxU, maxV))) return;
+  schedule_.Restart();
+  matte_.ResetHistory();
 }

@@ -14,7 +14,7 @@
 #include "personkey/stage/stage_track_state.h"
 #include "personkey/stage/tensor_input_passes.h"
 #include "tests/gl/gpu_test_support.h"
-#include "tests/gl/stage_test_support.h"
+#include "tests/support/stage_tensor_textures.h"
 #include "tests/support/gl_test.h"
 
 namespace vyr::test {

@@ -15,7 +15,7 @@
 #include "personkey/stage/detector_decoding.h"
 #include "personkey/stage/landmark_outputs.h"
 #include "personkey/stage/stage_network.h"
-#include "tests/gl/stage_test_support.h"
+#include "tests/support/stage_tensor_textures.h"
 
 namespace vyr::test {
 

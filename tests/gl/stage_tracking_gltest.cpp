@@ -20,7 +20,7 @@
 #include "personkey/stage/tensor_input_passes.h"
 #include "personkey/stage/track_update_pass.h"
 #include "tests/gl/gpu_test_support.h"
-#include "tests/gl/stage_test_support.h"
+#include "tests/support/stage_tensor_textures.h"
 #include "tests/support/gl_test.h"
 
 namespace vyr::test {

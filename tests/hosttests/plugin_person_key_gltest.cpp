@@ -74,6 +74,13 @@ TEST_F(PersonKeyHostGLTest, ListsItsParametersWithDisplayNamesAndDefaults) {
   EXPECT_EQ(driver_.ParameterDisplayText(parameterIndex_.at("Model"), nullptr), "Full Body");
 }
 
+TEST_F(PersonKeyHostGLTest, DescribesItselfToTheHost) {
+  host::PluginExtendedInfo info;
+  ASSERT_TRUE(driver_.GetExtendedInfo(&info));
+  EXPECT_NE(info.description.find("people"), std::string::npos) << info.description;
+  EXPECT_NE(info.about.find("MediaPipe"), std::string::npos) << info.about;
+}
+
 struct SizeCase {
   int width;
   int height;
@@ -147,6 +154,21 @@ TEST_F(PersonKeyHostGLTest, NetworkRateCarriesTheMatteBetweenRuns) {
   EXPECT_EQ(frames[1].rgba, frames[0].rgba);
   EXPECT_EQ(frames[3].rgba, frames[0].rgba);
   EXPECT_NE(frames[4].rgba, frames[0].rgba);
+}
+
+TEST_F(PersonKeyHostGLTest, NetworkViewShowsTheNetworksOwnAnswerWhateverTheSmoothing) {
+  MakeFrame(96, 64);
+  FFInstanceID calm = Instantiate();
+  FFInstanceID raw = Instantiate();
+  for (FFInstanceID instance : {calm, raw}) Set(instance, "View", 2.0f);
+  Set(calm, "Smoothing", 1.0f);
+  Set(raw, "Smoothing", 0.0f);
+  for (int number = 0; number < 4; ++number) {
+    // The performer moves between these frames: a steadied answer would lag the raw one.
+    const Picture calmFrame = Frame(calm, number * 10);
+    const Picture rawFrame = Frame(raw, number * 10);
+    ASSERT_EQ(calmFrame.rgba, rawFrame.rgba) << "frame " << number;
+  }
 }
 
 TEST_F(PersonKeyHostGLTest, DrawsOnlyIntoTheHostsViewport) {
