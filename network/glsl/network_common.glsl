@@ -4,7 +4,7 @@ uniform ivec2 outputSize;       // of the tensor this draw writes
 uniform int flipRows;           // 1: the target holds row 0 last (the probability texture)
 uniform int firstSlice;         // the first layer this draw writes
 uniform int outputLayers;       // of the tensor this draw writes
-uniform ivec3 activationLoops;  // relu, hard-swish, logistic: 1 applies it
+uniform ivec4 activationLoops;  // relu, hard-swish, logistic, relu6: 1 applies it
 
 ivec2 TensorPixel() {
   ivec2 p = ivec2(gl_FragCoord.xy);
@@ -18,6 +18,7 @@ vec4 Activate(vec4 v) {
   for (int i = 0; i < activationLoops.x; ++i) v = max(v, 0.0);
   for (int i = 0; i < activationLoops.y; ++i) v = v * clamp(v + 3.0, 0.0, 6.0) / 6.0;
   for (int i = 0; i < activationLoops.z; ++i) v = 1.0 / (1.0 + exp(-v));
+  for (int i = 0; i < activationLoops.w; ++i) v = clamp(v, 0.0, 6.0);
   return v;
 }
 

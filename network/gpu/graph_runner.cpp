@@ -358,8 +358,9 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
     glUniform1i(at.outputLayers, SliceCount(out.c));
     glUniform1i(at.flipRows, textureOfSlot_[size_t(step.output)] < 0 ? 1 : 0);
     glUniform1i(at.firstSlice, draw.slices.first);
-    glUniform3i(at.activationLoops, finishes && step.activation == Activation::Relu,
-                finishes && step.activation == Activation::HardSwish, finishes && step.activation == Activation::Logistic);
+    glUniform4i(at.activationLoops, finishes && step.activation == Activation::Relu,
+                finishes && step.activation == Activation::HardSwish, finishes && step.activation == Activation::Logistic,
+                finishes && step.activation == Activation::Relu6);
     glUniform1i(at.residualLoops, finishes && step.residual >= 0);
     glUniform1i(at.gateLoops, step.gate >= 0);
     glUniform1i(at.addendLoops, step.addend >= 0);
@@ -375,6 +376,19 @@ void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float ma
     glUniform2f(at.visible, maxU, maxV);
     glUniform1i(at.channels, out.c);
     glUniform1f(at.divisor, step.divisor);
+    if (at.pieceShapes >= 0) {
+      GLint pieces[12] = {};
+      const int slots[4] = {step.source, step.gate, step.addend, step.residual};
+      for (int i = 0; i < 4; ++i) {
+        if (slots[i] < 0) continue;
+        const Shape& s = plan_.slots[size_t(slots[i])];
+        pieces[3 * i] = s.w;
+        pieces[3 * i + 1] = s.h;
+        pieces[3 * i + 2] = s.c;
+      }
+      glUniform3iv(at.pieceShapes, 4, pieces);
+    }
+    glUniform1i(at.axis, step.axis);
     if (step.kind == StepKind::Stretch) {
       scope.BindTexture(kSourceUnit, picture, GL_TEXTURE_2D);
     } else {

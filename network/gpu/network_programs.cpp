@@ -6,6 +6,8 @@
 #include "glsl/kDepthToSpaceFS.h"
 #include "glsl/kDepthwiseFS.h"
 #include "glsl/kElementwiseFS.h"
+#include "glsl/kGatherFS.h"
+#include "glsl/kMaxPoolFS.h"
 #include "glsl/kMeanFS.h"
 #include "glsl/kNetworkCommonGLSL.h"
 #include "glsl/kNetworkPassVS.h"
@@ -64,6 +66,13 @@ std::string NetworkFragmentText(const ProgramKey& key) {
       text += glsl::kNetworkResultGLSL;
       text += glsl::kDepthToSpaceFS;
       break;
+    case StepKind::MaxPool:
+      text += glsl::kNetworkResultGLSL;
+      text += glsl::kMaxPoolFS;
+      break;
+    case StepKind::Gather:
+      text += glsl::kGatherFS;
+      break;
   }
   return text;
 }
@@ -95,6 +104,8 @@ bool NetworkProgram::Build(const ProgramKey& key) {
   locations_.firstInput = at("firstInput");
   locations_.inputLayers = at("inputLayers");
   locations_.partialLoops = at("partialLoops");
+  locations_.pieceShapes = at("pieceShapes");
+  locations_.axis = at("axis");
   // Sampler units and the block binding are the program's own state: the same for every
   // instance sharing it, so setting them again is harmless.
   const std::pair<const char*, GLint> units[] = {{"source", kSourceUnit},   {"picture", kSourceUnit},
