@@ -17,6 +17,7 @@ using vyr::personkey::ParameterRow;
 constexpr unsigned kInputUnit = 0;
 constexpr unsigned kSteadyStatsUnit = 1;
 constexpr unsigned kCoefficientsUnit = 2;
+constexpr unsigned kNetworkAnswerUnit = 3;
 
 }  // namespace
 
@@ -42,14 +43,18 @@ FFResult VYR_PersonKey::Init() {
   shader.Set("inputTexture", int(kInputUnit));
   shader.Set("steadyStats", int(kSteadyStatsUnit));
   shader.Set("guideCoefficients", int(kCoefficientsUnit));
+  shader.Set("networkAnswer", int(kNetworkAnswerUnit));
+  limits_ = vyr::gpu::PlanningLimits();
   pictureSampler_ = vyr::gpu::MakePictureSampler();
   // The first network is built here, not in the first frame: compiling takes a while.
-  return pictureSampler_ && matte_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
+  return pictureSampler_ && matte_.Init() && signature_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
 }
 
 void VYR_PersonKey::Clean() {
   networks_.Reset();
   matte_.Clean();
+  signature_.Clean();
+  cuts_.Forget();
   pictureSampler_.Reset();
   probability_ = 0;
   keyedModel_ = -1;
@@ -57,7 +62,7 @@ void VYR_PersonKey::Clean() {
 }
 
 vyr::network::PersonNetwork* VYR_PersonKey::SelectedNetwork() {
-  return networks_.Select(vyr::personkey::ModelChoice(int(params_[vyr::personkey::kModel]->GetValue())));
+  return networks_.Select(vyr::personkey::ModelChoice(int(params_[vyr::personkey::kModel]->GetValue())), limits_);
 }
 
 FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {
@@ -80,6 +85,7 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
     matte_.ResetHistory();
     keyedModel_ = model;
   }
+  RestartOnCut(input, maxU, maxV);
   if (schedule_.RunsThisFrame(int(params_[kNetworkRate]->GetValue()) + 1)) {
     probability_ = network->Run(input.Handle, maxU, maxV);
   }
@@ -111,6 +117,13 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   output.BindTexture(kInputUnit, input.Handle);
   output.BindTexture(kSteadyStatsUnit, matte_.SteadyStats());
   output.BindTexture(kCoefficientsUnit, matte_.GuideCoefficients());
+  output.BindTexture(kNetworkAnswerUnit, probability_);
   GetScreenQuad().Draw();
   return FF_SUCCESS;
+}
+
+void VYR_PersonKey::RestartOnCut(const FFGLTextureStruct& input, float maxU, float maxV) {
+  if (!cuts_.IsCut(signature_.Read(GetScreenQuad(), input.Handle, maxU, maxV))) return;
+  schedule_.Restart();
+  matte_.ResetHistory();
 }

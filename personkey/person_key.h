@@ -1,20 +1,24 @@
 #pragma once
 // The person key: the input with a person matte as alpha, premultiplied. Each frame the
-// segmentation network runs (or its last answer is carried), the matte is steadied and
-// refined on the network's grid, and the main program enlarges it along the picture's
-// edges, shapes it and multiplies the input by it.
+// picture's signature tells a cut, the segmentation network runs (or its last answer is
+// carried; a cut makes it run), the matte is steadied and refined on the network's grid,
+// and the main program enlarges it along the picture's edges, shapes it and multiplies the
+// input by it.
 #include <array>
 #include <memory>
 
 #include "framework/gpu/frame_state_guard.h"
+#include "framework/gpu/gl_limits.h"
 #include "kit/ffglex/FFGLObject.h"
 #include "kit/ffglqs/FFGLEffect.h"
 #include "kit/ffglqs/FFGLParams.h"
 #include "network/gpu/person_network.h"
+#include "personkey/cut_detector.h"
 #include "personkey/model_networks.h"
 #include "personkey/network_schedule.h"
 #include "personkey/person_key_parameters.h"
 #include "personkey/person_matte.h"
+#include "personkey/picture_signature_pass.h"
 
 class VYR_PersonKey : public ffglqs::Effect {
  public:
@@ -33,11 +37,17 @@ class VYR_PersonKey : public ffglqs::Effect {
   vyr::network::PersonNetwork* SelectedNetwork();
   // The matte passes and the main program, with the guard of the frame in place.
   FFResult Key(const FFGLTextureStruct& input, float maxU, float maxV);
+  // After a cut nothing carried over belongs to the new picture: the network runs now and
+  // the steadying starts again.
+  void RestartOnCut(const FFGLTextureStruct& input, float maxU, float maxV);
 
   std::array<std::shared_ptr<ffglqs::Param>, vyr::personkey::kParameterCount> params_;
   vyr::personkey::ModelNetworks networks_;
   vyr::personkey::PersonMatte matte_;
   vyr::personkey::NetworkSchedule schedule_;
+  vyr::personkey::PictureSignaturePass signature_;
+  vyr::personkey::CutDetector cuts_;
+  vyr::gpu::GLLimits limits_;  // the host context's, queried at Init
   // The host's picture is read through it, whatever filtering the host's texture has.
   ffglex::GLSampler pictureSampler_;
   GLuint probability_ = 0;  // the last answer, owned by the network that gave it

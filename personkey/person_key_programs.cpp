@@ -7,6 +7,7 @@
 #include "glsl/kMatteCommon.h"
 #include "glsl/kMatteStatsFS.h"
 #include "glsl/kPassVS.h"
+#include "glsl/kPictureSignatureFS.h"
 
 namespace vyr::personkey {
 
@@ -18,13 +19,14 @@ PersonKeyProgramTexts Compose() {
                       std::string("#version 410 core\n") + glsl::kMatteCommon + glsl::kMatteStatsFS};
   texts.boxMean = {"box mean", glsl::kPassVS, glsl::kBoxMeanFS};
   texts.guideCoefficients = {"guide coefficients", glsl::kPassVS, glsl::kGuideCoefficientsFS};
+  texts.pictureSignature = {"picture signature", glsl::kPassVS, glsl::kPictureSignatureFS};
   return texts;
 }
 
 }  // namespace
 
 std::vector<const ffglex::ProgramText*> PersonKeyProgramTexts::All() const {
-  return {&matteStats, &boxMean, &guideCoefficients};
+  return {&matteStats, &boxMean, &guideCoefficients, &pictureSignature};
 }
 
 const PersonKeyProgramTexts& PersonKeyPrograms() {

@@ -11,6 +11,7 @@ struct PersonKeyProgramTexts {
   ffglex::ProgramText matteStats;
   ffglex::ProgramText boxMean;
   ffglex::ProgramText guideCoefficients;
+  ffglex::ProgramText pictureSignature;
 
   std::vector<const ffglex::ProgramText*> All() const;
 };

@@ -13,8 +13,13 @@ const CFFGLPluginInfo kPersonKeyInfo(FFGLCreateInstance<VYR_PersonKey>,
                                          2, 1,              // FFGL API 2.1
                                          VYR_VERSION_MAJOR, VYR_VERSION_MINOR,
                                          FF_EFFECT,
-                                         "",  // description
-                                         "",  // about
+                                         // description
+                                         "Keys out everything but the people: a person matte from a small "
+                                         "segmentation network run on the GPU, as the picture's alpha.",
+                                         // about
+                                         "Vyr Person Key, with the person-segmentation models of MediaPipe "
+                                         "(Apache-2.0). Put it before Vyr Lumiveil to turn a camera into a "
+                                         "light body.",
                                      });
 
 }  // namespace

@@ -11,9 +11,9 @@ FullScreenPass::FullScreenPass(GLuint framebuffer, uint32_t width, uint32_t heig
 FullScreenPass::FullScreenPass(PassScope::HostFramebuffer host, ffglex::FFGLShader& program)
     : program_(program), scope_(host), programBinding_(program.GetGLID(), ProgramToRestore()) {}
 
-void FullScreenPass::BindInput(unsigned unit, const char* sampler, GLuint texture) {
+void FullScreenPass::BindInput(unsigned unit, const char* sampler, GLuint texture, GLenum target) {
   if (unit >= kTextureUnits) return;
-  scope_.BindTexture(unit, texture);
+  scope_.BindTexture(unit, texture, target);
   program_.Set(sampler, int(unit));
 }
 

@@ -25,8 +25,9 @@ class FullScreenPass {
   FullScreenPass(const FullScreenPass&) = delete;
   FullScreenPass& operator=(const FullScreenPass&) = delete;
 
-  // Binds `texture` as a 2D texture on `unit` and sets the sampler uniform to the unit.
-  void BindInput(unsigned unit, const char* sampler, GLuint texture);
+  // Binds `texture` on `unit` as a GL_TEXTURE_2D or GL_TEXTURE_2D_ARRAY texture and sets
+  // the sampler uniform to the unit.
+  void BindInput(unsigned unit, const char* sampler, GLuint texture, GLenum target = GL_TEXTURE_2D);
   void Draw(const ffglex::FFGLScreenQuad& quad) const;
 
  private:

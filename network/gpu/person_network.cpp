@@ -9,12 +9,14 @@ PersonNetwork::~PersonNetwork() = default;
 PersonNetwork::PersonNetwork(PersonNetwork&&) noexcept = default;
 PersonNetwork& PersonNetwork::operator=(PersonNetwork&&) noexcept = default;
 
-bool PersonNetwork::Create(const Graph& graph, std::string* error) {
+bool PersonNetwork::Create(const Graph& graph, const gpu::GLLimits& limits, std::string* error) {
   Reset();
   auto runner = std::make_unique<GraphRunner>();
-  if (!runner->Create(graph, error)) return false;
-  // A picture in, one channel of probability out.
-  if (runner->InputShape().c != 3 || runner->OutputShape().c != 1) {
+  if (!runner->Create(graph, limits, error)) return false;
+  // A picture in, one channel of probability out at its size.
+  const Shape& in = runner->InputShape();
+  const Shape& out = runner->OutputShape();
+  if (in.c != 3 || out.c != 1 || out.h != in.h || out.w != in.w) {
     if (error) *error = "the model does not take a picture to one channel of probability";
     return false;
   }

@@ -1,7 +1,8 @@
 #pragma once
-// A segmentation network as the GPU runner and the reference both take it: float32 tensors
-// in NHWC order (batch 1), constants already dequantised, operators in execution order.
-// Plain data, no GL: read from a model file once, then only read.
+// A network as the GPU runner and the reference both take it: float32 tensors in NHWC order
+// (batch 1), constants already dequantised and densified, operators in execution order.
+// Tensors of lower rank fill the trailing dimensions: [1, A, C] is h 1, w A, c C and [1, C]
+// is a [1, 1, 1, C] vector. Plain data, no GL: read from a model file once, then only read.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +36,15 @@ enum class OpKind {
   Mul,                // elementwise; a [1, 1, 1, C] operand broadcasts over height and width
   Add,                // elementwise, same broadcast
   ResizeBilinear,     // to the output tensor's height and width
+  Pad,                // zeros around height and width (padTop ... padRight)
+  MaxPool2D,          // kernelH x kernelW windows; a padded pixel never wins
+  DepthToSpace,       // out(y * b + i, x * b + j, c) = in(y, x, (i * b + j) * C + c), b = blockSize
+  Concatenation,      // every input along `axis`, in order
+  Reshape,            // the same values in NHWC order under the output's shape
 };
+
+// Applied to an operation's result, as the model file fuses it.
+enum class FusedActivation { None, Relu, Relu6 };
 
 enum class Padding { Same, Valid };
 
@@ -47,14 +56,20 @@ struct Operation {
   Padding padding = Padding::Valid;
   bool alignCorners = false;     // ResizeBilinear
   bool halfPixelCenters = false; // ResizeBilinear
+  FusedActivation activation = FusedActivation::None;
+  int kernelH = 1, kernelW = 1;  // MaxPool2D
+  int padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;  // Pad
+  int blockSize = 1;             // DepthToSpace
+  int axis = 3;                  // Concatenation: 1 height, 2 width, 3 channels
 };
 
 struct Graph {
   std::string name;  // the build name the model file carries
   std::vector<Tensor> tensors;
   std::vector<Operation> operations;
-  int input = -1;   // [1, H, W, 3], RGB in [0, 1], top row first
-  int output = -1;  // [1, H, W, 1], probability of the person
+  int input = -1;            // [1, H, W, 3], top row first
+  std::vector<int> outputs;  // in the model's order; a segmentation model's one output is
+                             // [1, H, W, 1], the probability of the person
 };
 
 }  // namespace vyr::network

@@ -30,11 +30,18 @@ const char* BuiltinName(int32_t code) {
     case tf::BuiltinOperator::Custom: return "CUSTOM";
     case tf::BuiltinOperator::Mean: return "MEAN";
     case tf::BuiltinOperator::HardSwish: return "HARD_SWISH";
+    case tf::BuiltinOperator::Concatenation: return "CONCATENATION";
+    case tf::BuiltinOperator::DepthToSpace: return "DEPTH_TO_SPACE";
+    case tf::BuiltinOperator::MaxPool2D: return "MAX_POOL_2D";
+    case tf::BuiltinOperator::Reshape: return "RESHAPE";
+    case tf::BuiltinOperator::Pad: return "PAD";
+    case tf::BuiltinOperator::Densify: return "DENSIFY";
   }
   return nullptr;
 }
 
 int SameExtent(int in, int stride) { return (in + stride - 1) / stride; }
+int Rank(const tf::TensorTable& t) { return t.shape() ? int(t.shape()->size()) : 0; }
 int ValidExtent(int in, int kernel, int stride) { return in < kernel ? 0 : (in - kernel) / stride + 1; }
 
 class Reader {
@@ -42,14 +49,14 @@ class Reader {
   Reader(const tf::Model& model, const tf::SubGraph& subGraph, Graph& graph, std::string& error)
       : model_(model), subGraph_(subGraph), graph_(graph), error_(error),
         graphIndex_(subGraph.tensors() ? subGraph.tensors()->size() : 0, -1),
-        dequantized_(graphIndex_.size()) {}
+        dequantized_(graphIndex_.size()), folded_(graphIndex_.size()) {}
 
-  bool Read() {
+  bool Read(const std::vector<std::string>& wanted) {
     const auto* inputs = subGraph_.inputs();
     const auto* outputs = subGraph_.outputs();
     if (!subGraph_.tensors() || !subGraph_.operators() || !inputs || !outputs || inputs->size() != 1 ||
-        outputs->size() != 1) {
-      return Fail("the model must have tensors, operators, one input and one output");
+        outputs->size() < 1) {
+      return Fail("the model must have tensors, operators, one input and an output");
     }
     if (const auto* name = subGraph_.name()) graph_.name = name->str();
     if (!Activation(inputs->Get(0), graph_.input)) return false;
@@ -57,25 +64,67 @@ class Reader {
     const Shape in = graph_.tensors[graph_.input].shape;
     if (in.n != 1 || in.c != 3) return Fail("the input must be [1, H, W, 3], not " + ShapeText(in));
 
+    std::vector<int> kept;
+    if (!KeptOutputs(wanted, kept)) return false;
+    const std::vector<bool> needed = NeededOperators(kept);
     const auto& operators = *subGraph_.operators();
     for (uint32_t i = 0; i < operators.size(); ++i) {
+      if (!needed[i]) continue;
       opIndex_ = int(i);
       if (!ReadOperator(*operators.Get(i))) return false;
     }
     opIndex_ = -1;
-    const int output = graphIndex_.size() > size_t(outputs->Get(0)) && outputs->Get(0) >= 0
-                           ? graphIndex_[outputs->Get(0)]
-                           : -1;
-    if (output < 0 || !available_[output]) return Fail("no operator writes the model's output");
-    graph_.output = output;
-    const Shape out = graph_.tensors[output].shape;
-    if (out.n != 1 || out.h != in.h || out.w != in.w || out.c != 1) {
-      return Fail("the output must be [1, H, W, 1] at the input's size, not " + ShapeText(out));
+    for (int index : kept) {
+      const int output = graphIndex_[index];
+      if (output < 0 || !available_[output] || graph_.tensors[output].IsConstant()) {
+        return Fail("no operator writes the model's output " + TensorName(index));
+      }
+      graph_.outputs.push_back(output);
     }
     return true;
   }
 
  private:
+  // The model's outputs named in `wanted` (all of them when it is empty), in the model's order.
+  bool KeptOutputs(const std::vector<std::string>& wanted, std::vector<int>& kept) {
+    std::vector<bool> found(wanted.size(), false);
+    for (int index : *subGraph_.outputs()) {
+      if (!ValidIndex(index)) return false;
+      const std::string name = ModelTensor(index)->name() ? ModelTensor(index)->name()->str() : std::string();
+      bool keep = wanted.empty();
+      for (size_t w = 0; w < wanted.size(); ++w) {
+        if (wanted[w] == name) keep = found[w] = true;
+      }
+      if (keep) kept.push_back(index);
+    }
+    for (size_t w = 0; w < wanted.size(); ++w) {
+      if (!found[w]) return Fail("the model has no output '" + wanted[w] + "'");
+    }
+    return true;
+  }
+
+  // The operators the kept outputs depend on: the rest is never read.
+  std::vector<bool> NeededOperators(const std::vector<int>& kept) {
+    const auto& operators = *subGraph_.operators();
+    std::vector<bool> neededTensor(graphIndex_.size(), false), needed(operators.size(), false);
+    for (int index : kept) neededTensor[size_t(index)] = true;
+    for (uint32_t i = operators.size(); i-- > 0;) {
+      const auto* op = operators.Get(i);
+      bool writesNeeded = false;
+      if (op->outputs()) {
+        for (int out : *op->outputs()) writesNeeded |= out >= 0 && size_t(out) < neededTensor.size() && neededTensor[out];
+      }
+      if (!writesNeeded) continue;
+      needed[i] = true;
+      if (op->inputs()) {
+        for (int in : *op->inputs()) {
+          if (in >= 0 && size_t(in) < neededTensor.size()) neededTensor[in] = true;
+        }
+      }
+    }
+    return needed;
+  }
+
   bool Fail(const std::string& what) {
     error_ = opIndex_ >= 0 ? "operator " + std::to_string(opIndex_) + " (" + opName_ + "): " + what : what;
     return false;
@@ -119,6 +168,19 @@ class Reader {
     return data && data->size() > 0 ? data : nullptr;
   }
 
+  // The dense bytes of a constant in its own type: a densified tensor's, else its buffer's
+  // unless the buffer holds sparse values.
+  struct Bytes {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+  };
+  Bytes ConstantBytes(int index) {
+    if (!folded_[index].empty()) return {folded_[index].data(), folded_[index].size()};
+    const auto* data = BufferData(index);
+    if (!data || ModelTensor(index)->sparsity()) return {};
+    return {data->data(), data->size()};
+  }
+
   // A tensor of the model as a graph tensor: the activations the graph computes, and the
   // constants (dequantised or float32 in the file) with their values.
   int Use(int index) {
@@ -135,7 +197,7 @@ class Reader {
   }
 
   bool IsConstant(int index) {
-    return BufferData(index) || !dequantized_[index].empty() ||
+    return BufferData(index) || !dequantized_[index].empty() || !folded_[index].empty() ||
            (graphIndex_[index] >= 0 && graph_.tensors[graphIndex_[index]].IsConstant());
   }
 
@@ -159,15 +221,15 @@ class Reader {
   bool Constant(int index, int& graphTensor) {
     if (!ValidIndex(index)) return false;
     if (dequantized_[index].empty() && graphIndex_[index] < 0) {
-      const auto* data = BufferData(index);
+      const Bytes data = ConstantBytes(index);
       Shape shape;
-      if (!data || ModelTensor(index)->type() != tf::TensorType::Float32) {
-        return Fail(TensorName(index) + " must be a float32 or float16 constant");
+      if (!data.data || ModelTensor(index)->type() != tf::TensorType::Float32) {
+        return Fail(TensorName(index) + " must be a dense float32 or float16 constant");
       }
       if (!ModelShape(index, shape)) return false;
-      if (data->size() != size_t(shape.Count()) * 4) return Fail(TensorName(index) + " has the wrong data size");
+      if (data.size != size_t(shape.Count()) * 4) return Fail(TensorName(index) + " has the wrong data size");
       dequantized_[index].resize(size_t(shape.Count()));
-      std::memcpy(dequantized_[index].data(), data->data(), data->size());
+      std::memcpy(dequantized_[index].data(), data.data, data.size);
     }
     graphTensor = Use(index);
     if (graphTensor < 0) return false;
@@ -205,6 +267,15 @@ class Reader {
   bool NoActivation(tf::Activation activation) {
     if (activation == tf::Activation::None) return true;
     return Fail("fused activation " + std::to_string(int(activation)) + " is not supported");
+  }
+
+  bool Fused(tf::Activation activation, Operation& operation) {
+    switch (activation) {
+      case tf::Activation::None: operation.activation = FusedActivation::None; return true;
+      case tf::Activation::Relu: operation.activation = FusedActivation::Relu; return true;
+      case tf::Activation::Relu6: operation.activation = FusedActivation::Relu6; return true;
+      default: return NoActivation(activation);
+    }
   }
 
   bool Stride(int strideH, int strideW, Operation& operation) {
@@ -246,7 +317,6 @@ class Reader {
 
   bool SpatialOutput(const tf::OperatorTable& op, Operation& operation, const Shape& filter, int channels) {
     const Shape& in = ShapeOf(operation.inputs[0]);
-    if (filter.h != filter.w || filter.h % 2 == 0) return Fail("kernel " + ShapeText(filter) + " is not square and odd");
     Shape out{1, 0, 0, channels};
     if (operation.padding == network::Padding::Same) {
       out.h = SameExtent(in.h, operation.strideH);
@@ -262,7 +332,7 @@ class Reader {
     const auto* options = op.optionsAs<tf::Conv2DOptions>(tf::OptionsType::Conv2D);
     if (!options) return Fail("missing CONV_2D options");
     operation.kind = OpKind::Conv2D;
-    if (!NoActivation(options->activation()) || !Stride(options->strideH(), options->strideW(), operation) ||
+    if (!Fused(options->activation(), operation) || !Stride(options->strideH(), options->strideW(), operation) ||
         !Padding(options->padding(), operation) || !FilterInputs(op, operation)) {
       return false;
     }
@@ -276,7 +346,7 @@ class Reader {
     const auto* options = op.optionsAs<tf::DepthwiseConv2DOptions>(tf::OptionsType::DepthwiseConv2D);
     if (!options) return Fail("missing DEPTHWISE_CONV_2D options");
     operation.kind = OpKind::DepthwiseConv2D;
-    if (!NoActivation(options->activation()) || !Stride(options->strideH(), options->strideW(), operation) ||
+    if (!Fused(options->activation(), operation) || !Stride(options->strideH(), options->strideW(), operation) ||
         !Padding(options->padding(), operation) || !FilterInputs(op, operation)) {
       return false;
     }
@@ -322,7 +392,7 @@ class Reader {
   bool ReadElementwise(const tf::OperatorTable& op, OpKind kind, tf::OptionsType type, Operation& operation) {
     operation.kind = kind;
     const auto* options = op.optionsAs<tf::ElementwiseOptions>(type);
-    if (options && !NoActivation(options->activation())) return false;
+    if (options && !Fused(options->activation(), operation)) return false;
     if (!Arity(op, 2)) return false;
     int operands[2];
     for (int i = 0; i < 2; ++i) {
@@ -392,25 +462,225 @@ class Reader {
     const int from = op.inputs()->Get(0);
     const int to = op.outputs()->Get(0);
     if (!ValidIndex(from) || !ValidIndex(to)) return false;
-    const auto* data = BufferData(from);
+    const Bytes data = ConstantBytes(from);
     Shape fromShape, toShape;
-    if (!data || ModelTensor(from)->type() != tf::TensorType::Float16) {
-      return Fail(TensorName(from) + " must be a float16 constant");
+    if (!data.data || ModelTensor(from)->type() != tf::TensorType::Float16) {
+      return Fail(TensorName(from) + " must be a dense float16 constant");
     }
-    if (ModelTensor(to)->type() != tf::TensorType::Float32 || BufferData(to) || graphIndex_[to] >= 0 ||
-        !dequantized_[to].empty()) {
+    if (ModelTensor(to)->type() != tf::TensorType::Float32 || !IsNewTensor(to)) {
       return Fail(TensorName(to) + " must be a new float32 tensor");
     }
     if (!ModelShape(from, fromShape) || !ModelShape(to, toShape)) return false;
-    if (fromShape != toShape || data->size() != size_t(fromShape.Count()) * 2) {
+    if (fromShape != toShape || data.size != size_t(fromShape.Count()) * 2) {
       return Fail(TensorName(from) + " does not match its data or " + TensorName(to));
     }
     std::vector<float>& values = dequantized_[to];
     values.resize(size_t(fromShape.Count()));
     for (size_t i = 0; i < values.size(); ++i) {
       uint16_t half;
-      std::memcpy(&half, data->data() + 2 * i, 2);
+      std::memcpy(&half, data.data + 2 * i, 2);
       values[i] = HalfToFloat(half);
+    }
+    return true;
+  }
+
+  bool IsNewTensor(int index) {
+    return !BufferData(index) && graphIndex_[index] < 0 && dequantized_[index].empty() && folded_[index].empty();
+  }
+
+  // One sparse index vector of a dimension as plain integers.
+  bool IndexValues(tf::IndexVectorType type, const tf::Table* table, std::vector<int>& values) {
+    values.clear();
+    const auto copy = [&](const auto* vector) {
+      if (!vector || !vector->values()) return false;
+      for (auto v : *vector->values()) values.push_back(int(v));
+      return true;
+    };
+    switch (type) {
+      case tf::IndexVectorType::Int32: return copy(static_cast<const tf::IndexVector<int32_t>*>(table));
+      case tf::IndexVectorType::Uint16: return copy(static_cast<const tf::IndexVector<uint16_t>*>(table));
+      case tf::IndexVectorType::Uint8: return copy(static_cast<const tf::IndexVector<uint8_t>*>(table));
+      default: return false;
+    }
+  }
+
+  // Sparse weights become dense bytes of the same type under the DENSIFY's output tensor.
+  // Dimensions are walked in storage order (no reordering, no blocks); a dense dimension
+  // runs over its extent, a compressed one over the indices its segment lists.
+  bool ReadDensify(const tf::OperatorTable& op) {
+    if (!Arity(op, 1)) return false;
+    const int from = op.inputs()->Get(0);
+    const int to = op.outputs()->Get(0);
+    if (!ValidIndex(from) || !ValidIndex(to)) return false;
+    const auto* t = ModelTensor(from);
+    const auto* sparsity = t->sparsity();
+    const auto* data = BufferData(from);
+    const int elementSize = t->type() == tf::TensorType::Float16 ? 2 : t->type() == tf::TensorType::Float32 ? 4 : 0;
+    if (!sparsity || !data || elementSize == 0) return Fail(TensorName(from) + " must be a sparse float constant");
+    if (ModelTensor(to)->type() != t->type() || !IsNewTensor(to)) {
+      return Fail(TensorName(to) + " must be a new tensor of " + TensorName(from) + "'s type");
+    }
+    Shape fromShape, toShape;
+    if (!ModelShape(from, fromShape) || !ModelShape(to, toShape)) return false;
+    const int rank = Rank(*t);
+    const auto* order = sparsity->traversalOrder();
+    const auto* dims = sparsity->dimMetadata();
+    bool plainOrder = order && int(order->size()) == rank;
+    for (int d = 0; plainOrder && d < rank; ++d) plainOrder = order->Get(uint32_t(d)) == d;
+    if (fromShape != toShape || !plainOrder || (sparsity->blockMap() && sparsity->blockMap()->size() > 0) ||
+        !dims || int(dims->size()) != rank) {
+      return Fail(TensorName(from) + ": only sparsity in storage order without blocks is supported");
+    }
+    std::vector<int> extent;
+    for (int d = 0; d < rank; ++d) extent.push_back(t->shape()->Get(uint32_t(d)));
+
+    std::vector<uint8_t>& dense = folded_[to];
+    dense.assign(size_t(fromShape.Count()) * size_t(elementSize), 0);
+    const size_t stored = data->size() / size_t(elementSize);
+    std::vector<int> segments, indices;
+    // (position in the stored order, dense offset) of each element reached so far, level by level.
+    std::vector<std::pair<size_t, size_t>> level{{0, 0}}, next;
+    for (int d = 0; d < rank; ++d) {
+      const auto* dim = dims->Get(uint32_t(d));
+      next.clear();
+      if (dim->format() == tf::DimensionType::Dense) {
+        if (dim->denseSize() != extent[size_t(d)]) return Fail(TensorName(from) + " has a dense size that is not its shape");
+        for (const auto& [position, offset] : level) {
+          for (int i = 0; i < extent[size_t(d)]; ++i) {
+            next.push_back({position * size_t(extent[size_t(d)]) + size_t(i), offset * size_t(extent[size_t(d)]) + size_t(i)});
+          }
+        }
+      } else {
+        if (!IndexValues(dim->segmentsType(), dim->segments(), segments) ||
+            !IndexValues(dim->indicesType(), dim->indices(), indices)) {
+          return Fail(TensorName(from) + " lacks the index vectors of a compressed dimension");
+        }
+        for (const auto& [position, offset] : level) {
+          if (position + 1 >= segments.size() || segments[position] > segments[position + 1] ||
+              size_t(segments[position + 1]) > indices.size()) {
+            return Fail(TensorName(from) + " has segments out of range");
+          }
+          for (int k = segments[position]; k < segments[position + 1]; ++k) {
+            if (indices[size_t(k)] < 0 || indices[size_t(k)] >= extent[size_t(d)]) {
+              return Fail(TensorName(from) + " has an index out of range");
+            }
+            next.push_back({size_t(k), offset * size_t(extent[size_t(d)]) + size_t(indices[size_t(k)])});
+          }
+        }
+      }
+      level.swap(next);
+    }
+    if (level.size() != stored || data->size() % size_t(elementSize) != 0) {
+      return Fail(TensorName(from) + " holds " + std::to_string(stored) + " values for " +
+                  std::to_string(level.size()) + " places");
+    }
+    for (const auto& [position, offset] : level) {
+      std::memcpy(dense.data() + offset * size_t(elementSize), data->data() + position * size_t(elementSize),
+                  size_t(elementSize));
+    }
+    return true;
+  }
+
+  bool ReadPad(const tf::OperatorTable& op, Operation& operation) {
+    operation.kind = OpKind::Pad;
+    int x;
+    std::vector<int32_t> pads;
+    if (!Arity(op, 2) || !Activation(op.inputs()->Get(0), x) || !Int32Constant(op.inputs()->Get(1), pads)) return false;
+    if (pads.size() != 8 || pads[0] != 0 || pads[1] != 0 || pads[6] != 0 || pads[7] != 0) {
+      return Fail("only padding of height and width is supported");
+    }
+    for (int32_t p : pads) {
+      if (p < 0) return Fail("negative padding");
+    }
+    operation.padTop = pads[2];
+    operation.padBottom = pads[3];
+    operation.padLeft = pads[4];
+    operation.padRight = pads[5];
+    operation.inputs = {x};
+    const Shape& in = ShapeOf(x);
+    return Output(op.outputs()->Get(0), operation.output) &&
+           ExpectShape(operation.output, {1, in.h + pads[2] + pads[3], in.w + pads[4] + pads[5], in.c});
+  }
+
+  bool ReadMaxPool(const tf::OperatorTable& op, Operation& operation) {
+    operation.kind = OpKind::MaxPool2D;
+    const auto* options = op.optionsAs<tf::Pool2DOptions>(tf::OptionsType::Pool2D);
+    if (!options) return Fail("missing MAX_POOL_2D options");
+    int x;
+    if (!Fused(options->activation(), operation) || !Stride(options->strideH(), options->strideW(), operation) ||
+        !Padding(options->padding(), operation) || !Arity(op, 1) || !Activation(op.inputs()->Get(0), x)) {
+      return false;
+    }
+    if (options->filterH() < 1 || options->filterW() < 1) return Fail("the window must not be empty");
+    operation.kernelH = options->filterH();
+    operation.kernelW = options->filterW();
+    operation.inputs = {x};
+    return SpatialOutput(op, operation, {1, operation.kernelH, operation.kernelW, 1}, ShapeOf(x).c);
+  }
+
+  bool ReadDepthToSpace(const tf::OperatorTable& op, Operation& operation) {
+    operation.kind = OpKind::DepthToSpace;
+    const auto* options = op.optionsAs<tf::DepthToSpaceOptions>(tf::OptionsType::DepthToSpace);
+    if (!options) return Fail("missing DEPTH_TO_SPACE options");
+    int x;
+    if (!Arity(op, 1) || !Activation(op.inputs()->Get(0), x)) return false;
+    const int b = options->blockSize();
+    const Shape& in = ShapeOf(x);
+    if (b < 1 || in.c % (b * b) != 0) return Fail("block " + std::to_string(b) + " does not divide the channels");
+    operation.blockSize = b;
+    operation.inputs = {x};
+    return Output(op.outputs()->Get(0), operation.output) &&
+           ExpectShape(operation.output, {1, in.h * b, in.w * b, in.c / (b * b)});
+  }
+
+  bool ReadConcatenation(const tf::OperatorTable& op, Operation& operation) {
+    operation.kind = OpKind::Concatenation;
+    const auto* options = op.optionsAs<tf::ConcatenationOptions>(tf::OptionsType::Concatenation);
+    if (!options) return Fail("missing CONCATENATION options");
+    if (!Fused(options->activation(), operation)) return false;
+    if (!op.inputs() || op.inputs()->size() < 1 || !op.outputs() || op.outputs()->size() != 1) {
+      return Fail("expected inputs and one output");
+    }
+    const int out = op.outputs()->Get(0);
+    if (!ValidIndex(out)) return false;
+    // The axis counts in the output's own rank; trailing dimensions are the graph's.
+    const int rank = Rank(*ModelTensor(out));
+    const int axis = options->axis() < 0 ? options->axis() + rank : options->axis();
+    if (axis < 1 || axis >= rank) return Fail("axis " + std::to_string(options->axis()) + " is not supported");
+    operation.axis = axis + 4 - rank;
+    int along = 0;
+    for (int index : *op.inputs()) {
+      int x;
+      if (!Activation(index, x)) return false;
+      operation.inputs.push_back(x);
+      along += ShapeOf(x).h * (operation.axis == 1) + ShapeOf(x).w * (operation.axis == 2) + ShapeOf(x).c * (operation.axis == 3);
+    }
+    Shape expected = ShapeOf(operation.inputs[0]);
+    for (int x : operation.inputs) {
+      Shape s = ShapeOf(x);
+      (operation.axis == 1 ? s.h : operation.axis == 2 ? s.w : s.c) = 0;
+      Shape e = expected;
+      (operation.axis == 1 ? e.h : operation.axis == 2 ? e.w : e.c) = 0;
+      if (s != e) return Fail("inputs " + ShapeText(ShapeOf(x)) + " and " + ShapeText(expected) + " do not concatenate");
+    }
+    (operation.axis == 1 ? expected.h : operation.axis == 2 ? expected.w : expected.c) = along;
+    return Output(out, operation.output) && ExpectShape(operation.output, expected);
+  }
+
+  // The new shape is the output tensor's; the shape operand (or option) only repeats it.
+  bool ReadReshape(const tf::OperatorTable& op, Operation& operation) {
+    operation.kind = OpKind::Reshape;
+    int x;
+    if (!op.inputs() || op.inputs()->size() < 1 || op.inputs()->size() > 2 || !op.outputs() ||
+        op.outputs()->size() != 1) {
+      return Fail("expected one or two inputs and one output");
+    }
+    if (!Activation(op.inputs()->Get(0), x)) return false;
+    operation.inputs = {x};
+    if (!Output(op.outputs()->Get(0), operation.output)) return false;
+    if (ShapeOf(operation.output).Count() != ShapeOf(x).Count()) {
+      return Fail("reshape from " + ShapeText(ShapeOf(x)) + " to " + ShapeText(ShapeOf(operation.output)) +
+                  " changes the count");
     }
     return true;
   }
@@ -428,6 +698,12 @@ class Reader {
     bool ok = false;
     switch (tf::BuiltinOperator(builtin)) {
       case tf::BuiltinOperator::Dequantize: return ReadDequantize(op);
+      case tf::BuiltinOperator::Densify: return ReadDensify(op);
+      case tf::BuiltinOperator::Pad: ok = ReadPad(op, operation); break;
+      case tf::BuiltinOperator::MaxPool2D: ok = ReadMaxPool(op, operation); break;
+      case tf::BuiltinOperator::DepthToSpace: ok = ReadDepthToSpace(op, operation); break;
+      case tf::BuiltinOperator::Concatenation: ok = ReadConcatenation(op, operation); break;
+      case tf::BuiltinOperator::Reshape: ok = ReadReshape(op, operation); break;
       case tf::BuiltinOperator::Conv2D: ok = ReadConv2D(op, operation); break;
       case tf::BuiltinOperator::DepthwiseConv2D: ok = ReadDepthwiseConv2D(op, operation); break;
       case tf::BuiltinOperator::Relu: ok = ReadUnary(op, OpKind::Relu, operation); break;
@@ -458,6 +734,7 @@ class Reader {
   std::string& error_;
   std::vector<int> graphIndex_;                 // per model tensor: its graph tensor, or -1
   std::vector<std::vector<float>> dequantized_; // per model tensor: constant values not yet taken
+  std::vector<std::vector<uint8_t>> folded_;    // per model tensor: densified bytes, its own type
   std::vector<bool> available_;                 // per graph tensor: written or constant so far
   int opIndex_ = -1;
   std::string opName_;
@@ -465,7 +742,8 @@ class Reader {
 
 }  // namespace
 
-bool ReadModel(const unsigned char* bytes, std::size_t size, Graph& graph, std::string& error) {
+bool ReadModel(const unsigned char* bytes, std::size_t size, Graph& graph, std::string& error,
+               const std::vector<std::string>& outputs) {
   graph = Graph();
   if (!bytes || size < 8 || size >= FLATBUFFERS_MAX_BUFFER_SIZE) {
     error = "not a model file: size " + std::to_string(size);
@@ -486,7 +764,7 @@ bool ReadModel(const unsigned char* bytes, std::size_t size, Graph& graph, std::
     return false;
   }
   Reader reader(*model, *model->subGraphs()->Get(0), graph, error);
-  if (!reader.Read()) {
+  if (!reader.Read(outputs)) {
     graph = Graph();
     return false;
   }

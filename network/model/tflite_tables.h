@@ -26,16 +26,22 @@ enum class TensorType : int8_t { Float32 = 0, Float16 = 1, Int32 = 2 };
 enum class BuiltinOperator : int32_t {
   Add = 0,
   AveragePool2D = 1,
+  Concatenation = 2,
   Conv2D = 3,
   DepthwiseConv2D = 4,
+  DepthToSpace = 5,
   Dequantize = 6,
   Logistic = 14,
+  MaxPool2D = 17,
   Mul = 18,
   Relu = 19,
+  Reshape = 22,
   ResizeBilinear = 23,
   Custom = 32,
+  Pad = 34,
   Mean = 40,
   HardSwish = 117,
+  Densify = 124,
 };
 // Codes past this are stored only in the 32-bit field added later.
 constexpr int32_t kLastSmallBuiltinCode = 127;
@@ -46,10 +52,13 @@ enum class OptionsType : uint8_t {
   Conv2D = 1,
   DepthwiseConv2D = 2,
   Pool2D = 5,
+  Concatenation = 10,
   Add = 11,
   ResizeBilinear = 15,
+  Reshape = 17,
   Mul = 21,
   Reducer = 27,
+  DepthToSpace = 94,
 };
 
 enum class Padding : int8_t { Same = 0, Valid = 1 };
@@ -68,16 +77,79 @@ struct Buffer : Table {
   }
 };
 
+// The index vectors of a sparse dimension: a union of three integer widths.
+enum class IndexVectorType : uint8_t { None = 0, Int32 = 1, Uint16 = 2, Uint8 = 3 };
+
+template <typename T>
+struct IndexVector : Table {
+  enum : voffset_t { kValues = Slot(0) };
+  const Vector<T>* values() const { return GetPointer<const Vector<T>*>(kValues); }
+  bool Verify(Verifier& v) const {
+    return VerifyTableStart(v) && VerifyOffset(v, kValues) && v.VerifyVector(values()) && v.EndTable();
+  }
+};
+
+enum class DimensionType : int8_t { Dense = 0, SparseCsr = 1 };
+
+// A union takes two field numbers: its type tag, then its table.
+struct DimensionMetadata : Table {
+  enum : voffset_t {
+    kFormat = Slot(0),
+    kDenseSize = Slot(1),
+    kSegmentsType = Slot(2),
+    kSegments = Slot(3),
+    kIndicesType = Slot(4),
+    kIndices = Slot(5),
+  };
+  DimensionType format() const { return DimensionType(GetField<int8_t>(kFormat, 0)); }
+  int32_t denseSize() const { return GetField<int32_t>(kDenseSize, 0); }
+  IndexVectorType segmentsType() const { return IndexVectorType(GetField<uint8_t>(kSegmentsType, 0)); }
+  IndexVectorType indicesType() const { return IndexVectorType(GetField<uint8_t>(kIndicesType, 0)); }
+  const Table* segments() const { return GetPointer<const Table*>(kSegments); }
+  const Table* indices() const { return GetPointer<const Table*>(kIndices); }
+  bool Verify(Verifier& v) const {
+    return VerifyTableStart(v) && VerifyField<int8_t>(v, kFormat, 1) && VerifyField<int32_t>(v, kDenseSize, 4) &&
+           VerifyField<uint8_t>(v, kSegmentsType, 1) && VerifyOffset(v, kSegments) &&
+           VerifyIndexVector(v, segmentsType(), segments()) && VerifyField<uint8_t>(v, kIndicesType, 1) &&
+           VerifyOffset(v, kIndices) && VerifyIndexVector(v, indicesType(), indices()) && v.EndTable();
+  }
+  static bool VerifyIndexVector(Verifier& v, IndexVectorType type, const Table* table) {
+    switch (type) {
+      case IndexVectorType::None: return true;
+      case IndexVectorType::Int32: return v.VerifyTable(static_cast<const IndexVector<int32_t>*>(table));
+      case IndexVectorType::Uint16: return v.VerifyTable(static_cast<const IndexVector<uint16_t>*>(table));
+      case IndexVectorType::Uint8: return v.VerifyTable(static_cast<const IndexVector<uint8_t>*>(table));
+    }
+    return v.VerifyTable(static_cast<const IndexVector<uint8_t>*>(table));
+  }
+};
+
+struct SparsityParameters : Table {
+  enum : voffset_t { kTraversalOrder = Slot(0), kBlockMap = Slot(1), kDimMetadata = Slot(2) };
+  const Vector<int32_t>* traversalOrder() const { return GetPointer<const Vector<int32_t>*>(kTraversalOrder); }
+  const Vector<int32_t>* blockMap() const { return GetPointer<const Vector<int32_t>*>(kBlockMap); }
+  const Vector<Offset<DimensionMetadata>>* dimMetadata() const {
+    return GetPointer<const Vector<Offset<DimensionMetadata>>*>(kDimMetadata);
+  }
+  bool Verify(Verifier& v) const {
+    return VerifyTableStart(v) && VerifyOffset(v, kTraversalOrder) && v.VerifyVector(traversalOrder()) &&
+           VerifyOffset(v, kBlockMap) && v.VerifyVector(blockMap()) && VerifyOffset(v, kDimMetadata) &&
+           VerifyTables(v, dimMetadata()) && v.EndTable();
+  }
+};
+
 struct TensorTable : Table {
-  enum : voffset_t { kShape = Slot(0), kType = Slot(1), kBuffer = Slot(2), kName = Slot(3) };
+  enum : voffset_t { kShape = Slot(0), kType = Slot(1), kBuffer = Slot(2), kName = Slot(3), kSparsity = Slot(6) };
   const Vector<int32_t>* shape() const { return GetPointer<const Vector<int32_t>*>(kShape); }
   TensorType type() const { return TensorType(GetField<int8_t>(kType, 0)); }
   uint32_t buffer() const { return GetField<uint32_t>(kBuffer, 0); }
   const String* name() const { return GetPointer<const String*>(kName); }
+  const SparsityParameters* sparsity() const { return GetPointer<const SparsityParameters*>(kSparsity); }
   bool Verify(Verifier& v) const {
     return VerifyTableStart(v) && VerifyOffset(v, kShape) && v.VerifyVector(shape()) &&
            VerifyField<int8_t>(v, kType, 1) && VerifyField<uint32_t>(v, kBuffer, 4) &&
-           VerifyOffset(v, kName) && v.VerifyString(name()) && v.EndTable();
+           VerifyOffset(v, kName) && v.VerifyString(name()) && VerifyOffset(v, kSparsity) &&
+           v.VerifyTable(sparsity()) && v.EndTable();
   }
 };
 
@@ -148,6 +220,32 @@ struct ResizeBilinearOptions : Table {
   }
 };
 
+struct ConcatenationOptions : Table {
+  enum : voffset_t { kAxis = Slot(0), kActivation = Slot(1) };
+  int32_t axis() const { return GetField<int32_t>(kAxis, 0); }
+  Activation activation() const { return Activation(GetField<int8_t>(kActivation, 0)); }
+  bool Verify(Verifier& v) const {
+    return VerifyTableStart(v) && VerifyField<int32_t>(v, kAxis, 4) && VerifyField<int8_t>(v, kActivation, 1) &&
+           v.EndTable();
+  }
+};
+
+struct ReshapeOptions : Table {
+  enum : voffset_t { kNewShape = Slot(0) };
+  const Vector<int32_t>* newShape() const { return GetPointer<const Vector<int32_t>*>(kNewShape); }
+  bool Verify(Verifier& v) const {
+    return VerifyTableStart(v) && VerifyOffset(v, kNewShape) && v.VerifyVector(newShape()) && v.EndTable();
+  }
+};
+
+struct DepthToSpaceOptions : Table {
+  enum : voffset_t { kBlockSize = Slot(0) };
+  int32_t blockSize() const { return GetField<int32_t>(kBlockSize, 0); }
+  bool Verify(Verifier& v) const {
+    return VerifyTableStart(v) && VerifyField<int32_t>(v, kBlockSize, 4) && v.EndTable();
+  }
+};
+
 struct ReducerOptions : Table {
   enum : voffset_t { kKeepDims = Slot(0) };
   bool keepDims() const { return GetField<uint8_t>(kKeepDims, 0) != 0; }
@@ -203,6 +301,11 @@ inline bool OperatorTable::VerifyOptions(Verifier& v) const {
     case OptionsType::ResizeBilinear:
       return v.VerifyTable(optionsAs<ResizeBilinearOptions>(OptionsType::ResizeBilinear));
     case OptionsType::Reducer: return v.VerifyTable(optionsAs<ReducerOptions>(OptionsType::Reducer));
+    case OptionsType::Concatenation:
+      return v.VerifyTable(optionsAs<ConcatenationOptions>(OptionsType::Concatenation));
+    case OptionsType::Reshape: return v.VerifyTable(optionsAs<ReshapeOptions>(OptionsType::Reshape));
+    case OptionsType::DepthToSpace:
+      return v.VerifyTable(optionsAs<DepthToSpaceOptions>(OptionsType::DepthToSpace));
     default: return v.VerifyTable(GetPointer<const UnknownOptions*>(kOptions));
   }
 }

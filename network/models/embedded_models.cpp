@@ -6,6 +6,12 @@ extern const unsigned char kSelfieSegmentation[];
 extern const std::size_t kSelfieSegmentationSize;
 extern const unsigned char kSelfieSegmentationLandscape[];
 extern const std::size_t kSelfieSegmentationLandscapeSize;
+extern const unsigned char kPoseDetection[];
+extern const std::size_t kPoseDetectionSize;
+extern const unsigned char kPoseLandmarkLite[];
+extern const std::size_t kPoseLandmarkLiteSize;
+extern const unsigned char kPoseLandmarkFull[];
+extern const std::size_t kPoseLandmarkFullSize;
 }  // namespace vyr::embedded
 
 namespace vyr::network {
@@ -16,6 +22,15 @@ ModelBytes EmbeddedModel(PersonModel model) {
       return {embedded::kSelfieSegmentation, embedded::kSelfieSegmentationSize};
     case PersonModel::Fast:
       return {embedded::kSelfieSegmentationLandscape, embedded::kSelfieSegmentationLandscapeSize};
+  }
+  return {};
+}
+
+ModelBytes EmbeddedModel(PoseModel model) {
+  switch (model) {
+    case PoseModel::Detector: return {embedded::kPoseDetection, embedded::kPoseDetectionSize};
+    case PoseModel::LandmarkLite: return {embedded::kPoseLandmarkLite, embedded::kPoseLandmarkLiteSize};
+    case PoseModel::LandmarkFull: return {embedded::kPoseLandmarkFull, embedded::kPoseLandmarkFullSize};
   }
   return {};
 }

@@ -1,5 +1,6 @@
 uniform sampler2D steadyStats;
 uniform sampler2D guideCoefficients;
+uniform sampler2D networkAnswer;  // the last answer as the network gave it
 uniform vec2 frameFromInput;
 uniform float refined;
 
@@ -14,7 +15,7 @@ void main() {
   }
   float matte = HardenMatte(probability, Threshold, Hardness);
   if (View > 1.5) {
-    fragColor = vec4(vec3(coarse), 1.0);
+    fragColor = vec4(vec3(texture(networkAnswer, frameUV).r), 1.0);
   } else if (View > 0.5) {
     fragColor = vec4(vec3(matte * picture.a), 1.0);
   } else {

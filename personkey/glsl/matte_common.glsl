@@ -16,8 +16,12 @@ float GuidedProbability(sampler2D coefficients, vec2 frameUV, vec3 rgb) {
   return clamp(ab.x * GuideLuma(rgb) + ab.y, 0.0, 1.0);
 }
 
-// hardness 0 keeps the probability's own soft ramp; 1 makes a near-binary edge at threshold.
+// hardness 0 keeps the probability's own soft ramp; 1 makes a near-binary edge at the
+// threshold. The threshold's ends stay inside what the network answers, and the ramp never
+// leaves 0..1: at 0 the background it rejects stays clear (no veil) while whatever it half
+// believes is kept; at 1 only what it is sure of is kept, and kept whole.
 float HardenMatte(float probability, float threshold, float hardness) {
   float halfWidth = mix(0.5, 0.01, clamp(hardness, 0.0, 1.0));
-  return smoothstep(threshold - halfWidth, threshold + halfWidth, probability);
+  float centre = mix(0.15, 0.85, clamp(threshold, 0.0, 1.0));
+  return smoothstep(max(centre - halfWidth, 0.05), min(centre + halfWidth, 0.95), probability);
 }

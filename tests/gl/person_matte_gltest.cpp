@@ -244,6 +244,39 @@ TEST_F(PersonMatteGLTest, MovingPersonLeavesNoGhostAtFullSmoothing) {
   EXPECT_GT(stats.Clamped(newX, y)[1], 0.95f) << "the new place lags";
 }
 
+struct HardnessCase {
+  float probability, threshold, hardness;
+  float lowest, highest;  // of the matte
+  const char* what;
+};
+
+TEST_F(PersonMatteGLTest, ThresholdEndsNeitherVeilTheBackgroundNorHalveThePerson) {
+  const HardnessCase cases[] = {
+      {0.0f, 0.0f, 0.5f, 0.0f, 0.0f, "threshold 0 leaves the rejected background clear"},
+      {0.03f, 0.0f, 0.0f, 0.0f, 0.0f, "... at any hardness"},
+      {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, "... at full hardness"},
+      {0.4f, 0.0f, 0.5f, 0.99f, 1.0f, "threshold 0 keeps what the network half believes"},
+      {1.0f, 1.0f, 0.5f, 1.0f, 1.0f, "threshold 1 keeps a sure person whole"},
+      {1.0f, 1.0f, 0.0f, 1.0f, 1.0f, "... at any hardness"},
+      {0.97f, 1.0f, 1.0f, 1.0f, 1.0f, "... at full hardness"},
+      {0.6f, 1.0f, 0.5f, 0.0f, 0.05f, "threshold 1 drops what the network doubts"},
+      // The default: the ramp it always had, from 0.245 to 0.755.
+      {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, "the default's middle"},
+      {0.245f, 0.5f, 0.5f, 0.0f, 0.0f, "the default's foot"},
+      {0.755f, 0.5f, 0.5f, 1.0f, 1.0f, "the default's top"},
+  };
+  GlslRunner runner;
+  ASSERT_TRUE(runner.Build(std::string("#version 410 core\nin vec2 i_uv;\nout vec4 fragColor;\n") + glsl::kMatteCommon +
+                           "uniform vec4 given;\n"
+                           "void main() { fragColor = vec4(HardenMatte(given.x, given.y, given.z)); }\n"));
+  for (const HardnessCase& c : cases) {
+    runner.SetVec4("given", {c.probability, c.threshold, c.hardness, 0.0f});
+    const float matte = runner.Run(1, 1).At(0, 0)[0];
+    EXPECT_GE(matte, c.lowest - 1e-4f) << c.what;
+    EXPECT_LE(matte, c.highest + 1e-4f) << c.what;
+  }
+}
+
 TEST_F(PersonMatteGLTest, PassesLeaveTheCallersStateAlone) {
   gpu::RenderTarget host;
   ASSERT_TRUE(host.Create(8, 8, GL_RGBA8));

@@ -89,6 +89,29 @@ INSTANTIATE_TEST_SUITE_P(Photos, PersonKeyQualityHostGLTest,
                                            QualityCase{"messi5", 0, 0.6f}, QualityCase{"astronaut", 1, 0.7f},
                                            QualityCase{"camera", 1, 0.84f}, QualityCase{"messi5", 1, 0.78f}));
 
+TEST_F(PersonKeyPhotosHostGLTest, CutIsKeyedRightOnItsFirstFrameAtEveryNetworkRate) {
+  // Two performers in pictures of one size: a cut from one to the other.
+  const PhotoFrame before = Show("astronaut");
+  const PhotoFrame after = Show("camera");
+  ASSERT_EQ(before.photo.rgba.size(), after.photo.rgba.size());
+  FFInstanceID fresh = Instantiate();
+  Set(fresh, "View", 1.0f);
+  const std::vector<float> truth = Matte(fresh);
+  Deinstantiate(fresh);
+  for (int rate = 0; rate < 4; ++rate) {
+    FFInstanceID instance = Instantiate();
+    Set(instance, "View", 1.0f);
+    Set(instance, "Network_Rate", float(rate));
+    frame_.UploadInput(before.photo.rgba);
+    for (int number = 0; number < 2 + rate; ++number) ASSERT_TRUE(Process(instance, FrameTime(number)));
+    frame_.UploadInput(after.photo.rgba);
+    std::vector<uint8_t> truthMask(truth.size());
+    for (size_t i = 0; i < truth.size(); ++i) truthMask[i] = truth[i] > 0.5f;
+    EXPECT_GE(IntersectionOverUnion(Matte(instance), 0.5f, truthMask), 0.98) << "every " << rate + 1;
+    Deinstantiate(instance);
+  }
+}
+
 TEST_F(PersonKeyPhotosHostGLTest, LightBodyOfTheChainCoversThePersonNotTheBackground) {
   const PhotoFrame frame = Show("astronaut");
   FFInstanceID key = Instantiate();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,13 @@ TEST_F(PersonKeyHostGLTest, ListsItsParametersWithDisplayNamesAndDefaults) {
   EXPECT_EQ(driver_.ParameterDisplayText(parameterIndex_.at("Model"), nullptr), "Full Body");
 }
 
+TEST_F(PersonKeyHostGLTest, DescribesItselfToTheHost) {
+  host::PluginExtendedInfo info;
+  ASSERT_TRUE(driver_.GetExtendedInfo(&info));
+  EXPECT_NE(info.description.find("people"), std::string::npos) << info.description;
+  EXPECT_NE(info.about.find("MediaPipe"), std::string::npos) << info.about;
+}
+
 struct SizeCase {
   int width;
   int height;
@@ -114,6 +122,26 @@ TEST_F(PersonKeyHostGLTest, TwoInstancesKeepTheirOwnMattesAndComeBackAfterReinst
   // A new instance of the same settings on the same picture gives the same frame: nothing
   // of the other instance or of the one before leaks into it.
   EXPECT_EQ(renewed.rgba, alone.rgba);
+}
+
+TEST_F(PersonKeyHostGLTest, BothModelsKeyTheSameFramesUnderGL41sMinimumLimits) {
+  MakeFrame(96, 64);
+  for (float model : {0.0f, 1.0f}) {
+    SCOPED_TRACE(model == 0.0f ? "Full Body" : "Fast");
+    FFInstanceID context = Instantiate();
+    Set(context, "Model", model);
+    const Picture atContextLimits = Frame(context, 0);
+    Deinstantiate(context);
+    // An instance plans with the limits it finds at instantiation.
+    setenv("VYR_GL_LIMITS", "minimum", 1);
+    FFInstanceID least = Instantiate();
+    unsetenv("VYR_GL_LIMITS");
+    Set(least, "Model", model);
+    const Picture atMinimumLimits = Frame(least, 0);
+    Deinstantiate(least);
+    ASSERT_GT(KeptShare(atContextLimits), 0.05) << "the frame compared holds a keyed person";
+    EXPECT_EQ(atMinimumLimits.rgba, atContextLimits.rgba);
+  }
 }
 
 TEST_F(PersonKeyHostGLTest, KeyedInputStaysKeyedAndTheMatteViewIsOpaqueGrey) {
@@ -200,6 +228,21 @@ TEST_F(PersonKeyHostGLTest, NetworkRateCarriesTheMatteBetweenRuns) {
   EXPECT_EQ(frames[1].rgba, frames[0].rgba);
   EXPECT_EQ(frames[3].rgba, frames[0].rgba);
   EXPECT_NE(frames[4].rgba, frames[0].rgba);
+}
+
+TEST_F(PersonKeyHostGLTest, NetworkViewShowsTheNetworksOwnAnswerWhateverTheSmoothing) {
+  MakeFrame(96, 64);
+  FFInstanceID calm = Instantiate();
+  FFInstanceID raw = Instantiate();
+  for (FFInstanceID instance : {calm, raw}) Set(instance, "View", 2.0f);
+  Set(calm, "Smoothing", 1.0f);
+  Set(raw, "Smoothing", 0.0f);
+  for (int number = 0; number < 4; ++number) {
+    // The performer moves between these frames: a steadied answer would lag the raw one.
+    const Picture calmFrame = Frame(calm, number * 10);
+    const Picture rawFrame = Frame(raw, number * 10);
+    ASSERT_EQ(calmFrame.rgba, rawFrame.rgba) << "frame " << number;
+  }
 }
 
 TEST_F(PersonKeyHostGLTest, DrawsOnlyIntoTheHostsViewport) {

@@ -1,8 +1,9 @@
 #pragma once
-// A built-in person model read into its graph; a read failure fails the calling test.
+// A built-in model read into its graph; a read failure fails the calling test.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "network/model/model_reader.h"
 #include "network/models/embedded_models.h"
@@ -14,6 +15,15 @@ inline network::Graph EmbeddedGraph(network::PersonModel model) {
   network::Graph graph;
   std::string error;
   EXPECT_TRUE(network::ReadModel(bytes.data, bytes.size, graph, error)) << error;
+  return graph;
+}
+
+// Only the outputs named (all when none are).
+inline network::Graph EmbeddedGraph(network::PoseModel model, const std::vector<std::string>& outputs = {}) {
+  const network::ModelBytes bytes = network::EmbeddedModel(model);
+  network::Graph graph;
+  std::string error;
+  EXPECT_TRUE(network::ReadModel(bytes.data, bytes.size, graph, error, outputs)) << error;
   return graph;
 }
 

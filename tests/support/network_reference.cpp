@@ -203,6 +203,90 @@ Tensor ResizeBilinear(const Tensor& x, int outH, int outW, bool alignCorners, bo
   return out;
 }
 
+Tensor Pad(const Tensor& x, int top, int bottom, int left, int right) {
+  Tensor out = ZeroTensor({1, x.shape.h + top + bottom, x.shape.w + left + right, x.shape.c});
+  for (int y = 0; y < x.shape.h; ++y) {
+    for (int x0 = 0; x0 < x.shape.w; ++x0) {
+      for (int c = 0; c < x.shape.c; ++c) Ref(out, y + top, x0 + left, c) = At(x, y, x0, c);
+    }
+  }
+  return out;
+}
+
+Tensor MaxPool2D(const Tensor& x, int kernelH, int kernelW, int strideH, int strideW, Padding padding) {
+  const Shape in = x.shape;
+  Tensor out = ZeroTensor(
+      {1, OutExtent(padding, in.h, kernelH, strideH), OutExtent(padding, in.w, kernelW, strideW), in.c});
+  const int padTop = PaddingBefore(padding, in.h, out.shape.h, kernelH, strideH);
+  const int padLeft = PaddingBefore(padding, in.w, out.shape.w, kernelW, strideW);
+  for (int y = 0; y < out.shape.h; ++y) {
+    for (int x0 = 0; x0 < out.shape.w; ++x0) {
+      for (int c = 0; c < in.c; ++c) {
+        float best = -INFINITY;
+        for (int ky = 0; ky < kernelH; ++ky) {
+          const int sy = y * strideH + ky - padTop;
+          for (int kx = 0; kx < kernelW; ++kx) {
+            const int sx = x0 * strideW + kx - padLeft;
+            if (sy >= 0 && sy < in.h && sx >= 0 && sx < in.w) best = std::max(best, At(x, sy, sx, c));
+          }
+        }
+        Ref(out, y, x0, c) = best;
+      }
+    }
+  }
+  return out;
+}
+
+Tensor DepthToSpace(const Tensor& x, int block) {
+  const int outC = x.shape.c / (block * block);
+  Tensor out = ZeroTensor({1, x.shape.h * block, x.shape.w * block, outC});
+  for (int y = 0; y < out.shape.h; ++y) {
+    for (int x0 = 0; x0 < out.shape.w; ++x0) {
+      for (int c = 0; c < outC; ++c) {
+        Ref(out, y, x0, c) = At(x, y / block, x0 / block, ((y % block) * block + x0 % block) * outC + c);
+      }
+    }
+  }
+  return out;
+}
+
+Tensor Concatenation(const std::vector<const Tensor*>& inputs, int axis) {
+  Shape shape = inputs[0]->shape;
+  int& along = axis == 1 ? shape.h : axis == 2 ? shape.w : shape.c;
+  along = 0;
+  for (const Tensor* t : inputs) along += axis == 1 ? t->shape.h : axis == 2 ? t->shape.w : t->shape.c;
+  Tensor out = ZeroTensor(shape);
+  int offset = 0;
+  for (const Tensor* t : inputs) {
+    for (int y = 0; y < t->shape.h; ++y) {
+      for (int x = 0; x < t->shape.w; ++x) {
+        for (int c = 0; c < t->shape.c; ++c) {
+          Ref(out, y + (axis == 1 ? offset : 0), x + (axis == 2 ? offset : 0), c + (axis == 3 ? offset : 0)) =
+              At(*t, y, x, c);
+        }
+      }
+    }
+    offset += axis == 1 ? t->shape.h : axis == 2 ? t->shape.w : t->shape.c;
+  }
+  return out;
+}
+
+Tensor Reshape(const Tensor& x, const Shape& shape) {
+  assert(shape.Count() == x.shape.Count());
+  Tensor out = x;
+  out.shape = shape;
+  return out;
+}
+
+Tensor Activate(const Tensor& x, network::FusedActivation activation) {
+  switch (activation) {
+    case network::FusedActivation::None: return x;
+    case network::FusedActivation::Relu: return Relu(x);
+    case network::FusedActivation::Relu6: return Map(x, [](float v) { return std::min(std::max(v, 0.0f), 6.0f); });
+  }
+  return x;
+}
+
 Tensor RunOperation(const Graph& graph, const Operation& op, const std::vector<Tensor>& tensors) {
   const auto in = [&](size_t i) -> const Tensor& {
     const int index = op.inputs[i];
@@ -224,7 +308,20 @@ Tensor RunOperation(const Graph& graph, const Operation& op, const std::vector<T
       out = ResizeBilinear(in(0), target.h, target.w, op.alignCorners, op.halfPixelCenters);
       break;
     }
+    case OpKind::Pad: out = Pad(in(0), op.padTop, op.padBottom, op.padLeft, op.padRight); break;
+    case OpKind::MaxPool2D:
+      out = MaxPool2D(in(0), op.kernelH, op.kernelW, op.strideH, op.strideW, op.padding);
+      break;
+    case OpKind::DepthToSpace: out = DepthToSpace(in(0), op.blockSize); break;
+    case OpKind::Concatenation: {
+      std::vector<const Tensor*> inputs;
+      for (size_t i = 0; i < op.inputs.size(); ++i) inputs.push_back(&in(i));
+      out = Concatenation(inputs, op.axis);
+      break;
+    }
+    case OpKind::Reshape: out = Reshape(in(0), graph.tensors[op.output].shape); break;
   }
+  out = Activate(out, op.activation);
   out.name = graph.tensors[op.output].name;
   assert(out.shape == graph.tensors[op.output].shape);
   return out;

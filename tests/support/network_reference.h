@@ -40,12 +40,25 @@ Tensor Add(const Tensor& a, const Tensor& b);
 // Samples at (out + 0.5) * in / out - 0.5 with half-pixel centres, out * in / out without,
 // (in - 1) / (out - 1) per step with aligned corners; reads past an edge clamp to it.
 Tensor ResizeBilinear(const Tensor& x, int outH, int outW, bool alignCorners, bool halfPixelCenters);
+// Zeros added around height and width.
+Tensor Pad(const Tensor& x, int top, int bottom, int left, int right);
+// The largest value of each window; windows reaching past an edge (SAME) see only the inside.
+Tensor MaxPool2D(const Tensor& x, int kernelH, int kernelW, int strideH, int strideW, Padding padding);
+// out(y * b + i, x * b + j, c) = x(y, x, (i * b + j) * C + c), C the output's channels.
+Tensor DepthToSpace(const Tensor& x, int block);
+// The inputs one after the other along `axis` (1 height, 2 width, 3 channels).
+Tensor Concatenation(const std::vector<const Tensor*>& inputs, int axis);
+// The same values in NHWC order under `shape`.
+Tensor Reshape(const Tensor& x, const Shape& shape);
+// The activation a model file fuses into an operation: RELU max(v, 0), RELU6 min(max(v, 0), 6).
+Tensor Activate(const Tensor& x, network::FusedActivation activation);
 
 // One operation of the graph. `tensors` is indexed as graph.tensors; a constant is read
 // from the graph when its entry there is empty.
 Tensor RunOperation(const Graph& graph, const Operation& op, const std::vector<Tensor>& tensors);
 // Every tensor of the graph after a run from `input`: the constants, the input and every
-// operation's output, indexed as graph.tensors. The matte is result[graph.output].
+// operation's output, indexed as graph.tensors. A segmentation model's matte is
+// result[graph.outputs[0]].
 std::vector<Tensor> RunGraph(const Graph& graph, const Tensor& input);
 
 // The model's input from a frame: RGBA8, premultiplied, top row first, stretched to

@@ -27,10 +27,12 @@ Offset<tf::Buffer> MakeBuffer(FlatBufferBuilder& fbb, const std::vector<uint8_t>
 }
 
 Offset<tf::TensorTable> MakeTensor(FlatBufferBuilder& fbb, const std::vector<int32_t>& shape, tf::TensorType type,
-                                   uint32_t buffer, const std::string& name) {
+                                   uint32_t buffer, const std::string& name,
+                                   Offset<tf::SparsityParameters> sparsity = 0) {
   const auto shapeVector = fbb.CreateVector(shape);
   const auto nameString = fbb.CreateString(name);
   const auto start = fbb.StartTable();
+  if (!sparsity.IsNull()) fbb.AddOffset(tf::TensorTable::kSparsity, sparsity);
   fbb.AddOffset(tf::TensorTable::kShape, shapeVector);
   fbb.AddElement<int8_t>(tf::TensorTable::kType, int8_t(type), 0);
   fbb.AddElement<uint32_t>(tf::TensorTable::kBuffer, buffer, 0);
@@ -52,6 +54,41 @@ Offset<tf::OperatorTable> MakeOperator(FlatBufferBuilder& fbb, uint32_t opcode, 
   return Offset<tf::OperatorTable>(fbb.EndTable(start));
 }
 
+// Dense outer dimensions, the last one compressed: one row per outer element.
+Offset<tf::SparsityParameters> MakeSparsity(FlatBufferBuilder& fbb, const std::vector<int32_t>& shape,
+                                            const std::vector<uint8_t>& segments, const std::vector<uint8_t>& indices) {
+  const auto indexVector = [&](const std::vector<uint8_t>& values) {
+    const auto vector = fbb.CreateVector(values);
+    const auto start = fbb.StartTable();
+    fbb.AddOffset(tf::IndexVector<uint8_t>::kValues, vector);
+    return fbb.EndTable(start);
+  };
+  std::vector<Offset<tf::DimensionMetadata>> dims;
+  for (size_t d = 0; d < shape.size(); ++d) {
+    const bool last = d + 1 == shape.size();
+    const auto segmentTable = last ? indexVector(segments) : 0;
+    const auto indexTable = last ? indexVector(indices) : 0;
+    const auto start = fbb.StartTable();
+    fbb.AddElement<int8_t>(tf::DimensionMetadata::kFormat, int8_t(last ? 1 : 0), 0);
+    if (!last) fbb.AddElement<int32_t>(tf::DimensionMetadata::kDenseSize, shape[d], 0);
+    if (last) {
+      fbb.AddElement<uint8_t>(tf::DimensionMetadata::kSegmentsType, uint8_t(tf::IndexVectorType::Uint8), 0);
+      fbb.AddOffset(tf::DimensionMetadata::kSegments, Offset<void>(segmentTable));
+      fbb.AddElement<uint8_t>(tf::DimensionMetadata::kIndicesType, uint8_t(tf::IndexVectorType::Uint8), 0);
+      fbb.AddOffset(tf::DimensionMetadata::kIndices, Offset<void>(indexTable));
+    }
+    dims.push_back(Offset<tf::DimensionMetadata>(fbb.EndTable(start)));
+  }
+  std::vector<int32_t> order(shape.size());
+  for (size_t d = 0; d < order.size(); ++d) order[d] = int32_t(d);
+  const auto orderVector = fbb.CreateVector(order);
+  const auto dimVector = fbb.CreateVector(dims);
+  const auto start = fbb.StartTable();
+  fbb.AddOffset(tf::SparsityParameters::kTraversalOrder, orderVector);
+  fbb.AddOffset(tf::SparsityParameters::kDimMetadata, dimVector);
+  return Offset<tf::SparsityParameters>(fbb.EndTable(start));
+}
+
 Offset<tf::OperatorCode> MakeCode(FlatBufferBuilder& fbb, int32_t builtin, const std::string& custom) {
   const auto customString = custom.empty() ? Offset<flatbuffers::String>() : fbb.CreateString(custom);
   const auto start = fbb.StartTable();
@@ -65,7 +102,7 @@ Offset<tf::OperatorCode> MakeCode(FlatBufferBuilder& fbb, int32_t builtin, const
 
 std::vector<uint8_t> BuildTinyConvModel(const TinyConvModel& model) {
   FlatBufferBuilder fbb;
-  enum Tensors { kInput, kFilterHalf, kFilter, kBiasHalf, kBias, kOutput };
+  enum Tensors { kInput, kFilterHalf, kFilter, kBiasHalf, kBias, kOutput, kFilterSparse };
   const std::vector<uint16_t> filterHalf(std::begin(kTinyFilterHalf), std::end(kTinyFilterHalf));
   const std::vector<uint8_t> filterBytes =
       model.shortFloat32Filter ? Bytes(std::vector<float>{0.5f, -2.0f}) : std::vector<uint8_t>();
@@ -75,15 +112,21 @@ std::vector<uint8_t> BuildTinyConvModel(const TinyConvModel& model) {
       MakeBuffer(fbb, Bytes(filterHalf)),
       MakeBuffer(fbb, Bytes(std::vector<uint16_t>{kTinyBiasHalf})),
       MakeBuffer(fbb, filterBytes),
+      MakeBuffer(fbb, Bytes(std::vector<uint16_t>(std::begin(kTinySparseFilterHalf), std::end(kTinySparseFilterHalf)))),
   };
   std::vector<Offset<tf::TensorTable>> tensors = {
       MakeTensor(fbb, {1, 4, 4, 3}, tf::TensorType::Float32, 0, "input"),
-      MakeTensor(fbb, {1, 1, 1, 3}, tf::TensorType::Float16, 1, "filter_f16"),
+      MakeTensor(fbb, {1, 1, 1, 3}, tf::TensorType::Float16, model.sparseFilter ? 0 : 1, "filter_f16"),
       MakeTensor(fbb, {1, 1, 1, 3}, tf::TensorType::Float32, model.shortFloat32Filter ? 3 : 0, "filter"),
       MakeTensor(fbb, {1}, tf::TensorType::Float16, 2, "bias_f16"),
       MakeTensor(fbb, {1}, tf::TensorType::Float32, 0, "bias"),
       MakeTensor(fbb, model.outputShape, tf::TensorType::Float32, 0, "output"),
   };
+  if (model.sparseFilter) {
+    const uint8_t stored = uint8_t(model.sparseIndices.size());
+    tensors.push_back(MakeTensor(fbb, {1, 1, 1, 3}, tf::TensorType::Float16, 4, "filter_sparse",
+                                 MakeSparsity(fbb, {1, 1, 1, 3}, {0, stored}, model.sparseIndices)));
+  }
 
   const auto optionsStart = fbb.StartTable();
   fbb.AddElement<int8_t>(tf::Conv2DOptions::kPadding, model.padding, 0);
@@ -95,6 +138,7 @@ std::vector<uint8_t> BuildTinyConvModel(const TinyConvModel& model) {
   const auto options = fbb.EndTable(optionsStart);
 
   std::vector<Offset<tf::OperatorTable>> operators;
+  if (model.sparseFilter) operators.push_back(MakeOperator(fbb, 2, {kFilterSparse}, {kFilterHalf}, 0, 0));
   if (!model.shortFloat32Filter) operators.push_back(MakeOperator(fbb, 0, {kFilterHalf}, {kFilter}, 0, 0));
   operators.push_back(MakeOperator(fbb, 0, {kBiasHalf}, {kBias}, 0, 0));
   operators.push_back(MakeOperator(fbb, 1, {model.readsItsOutput ? kOutput : kInput, kFilter, kBias}, {kOutput},
@@ -102,6 +146,7 @@ std::vector<uint8_t> BuildTinyConvModel(const TinyConvModel& model) {
   const std::vector<Offset<tf::OperatorCode>> codes = {
       MakeCode(fbb, int32_t(tf::BuiltinOperator::Dequantize), ""),
       MakeCode(fbb, model.builtinCode, model.customCode),
+      MakeCode(fbb, int32_t(tf::BuiltinOperator::Densify), ""),
   };
 
   const auto tensorVector = fbb.CreateVector(tensors);

@@ -20,11 +20,16 @@ struct TinyConvModel {
   bool shortFloat32Filter = false;
   // The convolution reads its own output tensor as its input.
   bool readsItsOutput = false;
+  // The float16 filter stored sparse behind DENSIFY: kTinySparseFilterHalf at the input
+  // channels kTinySparseIndices (compressed rows on the last dimension), zero elsewhere.
+  bool sparseFilter = false;
+  std::vector<uint8_t> sparseIndices{0, 2};
 };
 
 // Filter values and bias as the float16 bits the file holds (exact in float32).
 inline constexpr uint16_t kTinyFilterHalf[3] = {0x3800, 0xC000, 0x3400};  // 0.5, -2, 0.25
 inline constexpr uint16_t kTinyBiasHalf = 0x3E00;                          // 1.5
+inline constexpr uint16_t kTinySparseFilterHalf[2] = {0xBC00, 0x4200};      // -1, 3
 
 std::vector<uint8_t> BuildTinyConvModel(const TinyConvModel& model);
 

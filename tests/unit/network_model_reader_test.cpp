@@ -50,8 +50,8 @@ TEST(NetworkModelReader, ReadsBothModelFiles) {
     EXPECT_NE(graph.name.find(c.buildName), std::string::npos) << graph.name;
     EXPECT_EQ(ShapeOf(graph, graph.input), c.input);
     EXPECT_EQ(graph.tensors[graph.input].name, "input_1");
-    EXPECT_EQ(ShapeOf(graph, graph.output), c.output);
-    EXPECT_EQ(graph.tensors[graph.output].name, c.outputName);
+    EXPECT_EQ(ShapeOf(graph, graph.outputs[0]), c.output);
+    EXPECT_EQ(graph.tensors[graph.outputs[0]].name, c.outputName);
 
     std::map<OpKind, int> counted;
     int stride2Depthwise = 0, kernel5Depthwise = 0;
@@ -90,7 +90,7 @@ TEST(NetworkModelReader, TensorsAreWrittenOnceAndReadAfterwards) {
       EXPECT_FALSE(written[op.output] || graph.tensors[op.output].IsConstant()) << graph.tensors[op.output].name;
       written[op.output] = true;
     }
-    EXPECT_EQ(graph.operations.back().output, graph.output);
+    EXPECT_EQ(graph.operations.back().output, graph.outputs[0]);
   }
 }
 
@@ -175,7 +175,22 @@ TEST(NetworkModelReader, ReadsATinyModelAndRefusesWhatTheRunnerCannotDo) {
     EXPECT_EQ(graph.tensors[conv.inputs[1]].values, (std::vector<float>{0.5f, -2.0f, 0.25f}));
     EXPECT_EQ(graph.tensors[conv.inputs[2]].values, (std::vector<float>{1.5f}));
     EXPECT_EQ(ShapeOf(graph, conv.inputs[2]), (Shape{1, 1, 1, 1}));
-    EXPECT_EQ(conv.output, graph.output);
+    EXPECT_EQ(conv.output, graph.outputs[0]);
+    EXPECT_EQ(conv.activation, FusedActivation::None);
+  }
+  {
+    // Fused activations the graph carries; sparse weights densified before DEQUANTIZE.
+    TinyConvModel model;
+    model.activation = 3;  // RELU6
+    model.sparseFilter = true;
+    const std::vector<uint8_t> bytes = BuildTinyConvModel(model);
+    Graph graph;
+    std::string error;
+    ASSERT_TRUE(ReadModel(bytes.data(), bytes.size(), graph, error)) << error;
+    ASSERT_EQ(graph.operations.size(), 1u);
+    const Operation& conv = graph.operations[0];
+    EXPECT_EQ(conv.activation, FusedActivation::Relu6);
+    EXPECT_EQ(graph.tensors[conv.inputs[1]].values, (std::vector<float>{-1.0f, 0.0f, 3.0f}));
   }
 
   struct Case {
@@ -189,11 +204,15 @@ TEST(NetworkModelReader, ReadsATinyModelAndRefusesWhatTheRunnerCannotDo) {
     return model;
   };
   const Case cases[] = {
-      {"fused RELU6", with([](auto& m) { m.activation = 3; }), "fused activation 3"},
+      {"fused TANH", with([](auto& m) { m.activation = 4; }), "fused activation 4"},
       {"stride 3", with([](auto& m) { m.strideW = m.strideH = 3; }), "stride 3x3"},
       {"unequal strides", with([](auto& m) { m.strideW = 2; }), "stride 1x2"},
       {"dilation", with([](auto& m) { m.dilation = 2; }), "dilation"},
-      {"RESHAPE", with([](auto& m) { m.builtinCode = 22; }), "(builtin 22): operator not supported"},
+      {"FULLY_CONNECTED", with([](auto& m) { m.builtinCode = 9; }), "(builtin 9): operator not supported"},
+      {"sparse index past the row", with([](auto& m) { m.sparseFilter = true; m.sparseIndices = {0, 3}; }),
+       "index out of range"},
+      {"more indices than values", with([](auto& m) { m.sparseFilter = true; m.sparseIndices = {0, 1, 2}; }),
+       "holds 2 values for 3 places"},
       {"other custom", with([](auto& m) { m.builtinCode = 32; m.customCode = "Other"; }), "custom Other"},
       {"wrong output", with([](auto& m) { m.outputShape = {1, 4, 4, 2}; }), "expected [1, 4, 4, 1]"},
       {"short filter", with([](auto& m) { m.shortFloat32Filter = true; }), "wrong data size"},
@@ -208,6 +227,110 @@ TEST(NetworkModelReader, ReadsATinyModelAndRefusesWhatTheRunnerCannotDo) {
     EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
     EXPECT_TRUE(graph.operations.empty()) << c.what;
   }
+}
+
+// Every operation's result is read by a later one or is an output: nothing is computed for nothing.
+void ExpectNoDeadOperations(const Graph& graph) {
+  std::vector<bool> read(graph.tensors.size(), false);
+  for (const Operation& op : graph.operations) {
+    for (int in : op.inputs) read[size_t(in)] = true;
+  }
+  for (int out : graph.outputs) read[size_t(out)] = true;
+  for (const Operation& op : graph.operations) EXPECT_TRUE(read[size_t(op.output)]) << graph.tensors[op.output].name;
+}
+
+TEST(NetworkModelReader, ReadsThePoseModels) {
+  struct Output {
+    const char* name;
+    Shape shape;
+  };
+  struct Case {
+    PoseModel model;
+    size_t bytes;
+    Shape input;
+    std::vector<Output> outputs;
+  };
+  const std::vector<Output> landmarkOutputs = {{"Identity", {1, 1, 1, 195}},
+                                               {"Identity_1", {1, 1, 1, 1}},
+                                               {"Identity_2", {1, 256, 256, 1}},
+                                               {"Identity_3", {1, 64, 64, 39}},
+                                               {"Identity_4", {1, 1, 1, 117}}};
+  const Case cases[] = {
+      {PoseModel::Detector, 2962288, {1, 224, 224, 3}, {{"Identity", {1, 1, 2254, 12}}, {"Identity_1", {1, 1, 2254, 1}}}},
+      {PoseModel::LandmarkLite, 2819824, {1, 256, 256, 3}, landmarkOutputs},
+      {PoseModel::LandmarkFull, 6440512, {1, 256, 256, 3}, landmarkOutputs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.model));
+    EXPECT_EQ(EmbeddedModel(c.model).size, c.bytes);
+    const Graph graph = EmbeddedGraph(c.model);
+    EXPECT_EQ(ShapeOf(graph, graph.input), c.input);
+    ASSERT_EQ(graph.outputs.size(), c.outputs.size());
+    for (size_t i = 0; i < c.outputs.size(); ++i) {
+      EXPECT_EQ(graph.tensors[graph.outputs[i]].name, c.outputs[i].name);
+      EXPECT_EQ(ShapeOf(graph, graph.outputs[i]), c.outputs[i].shape) << c.outputs[i].name;
+    }
+    ExpectNoDeadOperations(graph);
+
+    std::map<OpKind, int> counted;
+    int fused = 0;
+    for (const Operation& op : graph.operations) {
+      ++counted[op.kind];
+      fused += op.activation != FusedActivation::None;
+      // Padding comes only before a stride-2 VALID filter, by one or two pixels all round.
+      if (op.kind == OpKind::Pad) {
+        EXPECT_TRUE(op.padTop == op.padBottom && op.padTop == op.padLeft && op.padTop == op.padRight);
+        EXPECT_TRUE(op.padTop == 1 || op.padTop == 2);
+      }
+      if (op.kind == OpKind::MaxPool2D) {
+        EXPECT_EQ(op.kernelH * op.kernelW * op.strideH * op.strideW, 16);
+      }
+    }
+    EXPECT_GT(counted[OpKind::Pad], 0);
+    EXPECT_GT(fused, 0);
+    const bool detector = c.model == PoseModel::Detector;
+    EXPECT_EQ(counted[OpKind::DepthToSpace], detector ? 3 : 0);
+    EXPECT_EQ(counted[OpKind::Concatenation], detector ? 2 : 0);
+    EXPECT_EQ(counted[OpKind::Reshape], detector ? 6 : 3);
+    EXPECT_EQ(counted[OpKind::MaxPool2D], detector ? 0 : 2);
+    EXPECT_EQ(counted[OpKind::Logistic], detector ? 0 : 1);
+
+    int64_t weights = 0, zeros = 0;
+    for (const Tensor& t : graph.tensors) {
+      for (float v : t.values) {
+        ASSERT_TRUE(std::isfinite(v)) << t.name;
+        zeros += v == 0.0f;
+      }
+      weights += int64_t(t.values.size());
+    }
+    // The detector's sparse weights come back with their zeros; the landmark models are dense.
+    if (detector) {
+      EXPECT_GT(zeros, weights / 4);
+    } else {
+      EXPECT_LT(zeros, weights / 100);
+    }
+  }
+}
+
+TEST(NetworkModelReader, TakesOnlyWhatTheKeptOutputsNeed) {
+  const Graph whole = EmbeddedGraph(PoseModel::LandmarkLite);
+  const Graph kept = EmbeddedGraph(PoseModel::LandmarkLite, {"Identity_2", "Identity", "Identity_1"});
+  ASSERT_EQ(kept.outputs.size(), 3u);
+  // In the model's order, whatever order they were asked in.
+  EXPECT_EQ(kept.tensors[kept.outputs[0]].name, "Identity");
+  EXPECT_EQ(kept.tensors[kept.outputs[1]].name, "Identity_1");
+  EXPECT_EQ(kept.tensors[kept.outputs[2]].name, "Identity_2");
+  ExpectNoDeadOperations(kept);
+  // The heatmaps and world coordinates go, with the convolutions only they read.
+  EXPECT_EQ(kept.operations.size() + 3, whole.operations.size());
+  EXPECT_LT(kept.tensors.size(), whole.tensors.size());
+
+  const ModelBytes bytes = EmbeddedModel(PoseModel::LandmarkLite);
+  Graph graph;
+  std::string error;
+  EXPECT_FALSE(ReadModel(bytes.data, bytes.size, graph, error, {"Identity", "heatmap"}));
+  EXPECT_NE(error.find("no output 'heatmap'"), std::string::npos) << error;
+  EXPECT_TRUE(graph.operations.empty());
 }
 
 TEST(NetworkHalfFloat, ConvertsEveryClassOfValue) {

@@ -25,7 +25,7 @@ std::vector<float> Matte(const network::Graph& graph, const test::Photo& photo) 
   const network::Shape in = graph.tensors[graph.input].shape;
   const network::Tensor input = test::reference::PrepareInput(photo.rgba, photo.width, photo.height, in.h, in.w);
   const std::vector<network::Tensor> tensors = test::reference::RunGraph(graph, input);
-  return test::MatteAtSize(tensors[graph.output], photo.width, photo.height);
+  return test::MatteAtSize(tensors[graph.outputs[0]], photo.width, photo.height);
 }
 
 // Green where matte and outline agree, red where only the matte has the person, blue where

@@ -1,4 +1,4 @@
-// The CPU reference of the segmentation operators against small cases computed by hand.
+// The CPU reference of the network operators against small cases computed by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -160,6 +160,65 @@ TEST(NetworkReferenceResize, SamplesAtHalfPixelCentresClampedAtTheEdges) {
                "half-pixel 2x2 to 4x4");
 }
 
+TEST(NetworkReferencePool, PadsWithZerosAndPoolsTheLargestOfEachWindow) {
+  const Tensor ramp = Ramp4x4();
+  ExpectTensor(Pad(Make({1, 1, 2, 1}, {1, 2}), 1, 0, 2, 1), {1, 2, 5, 1}, {0, 0, 0, 0, 0, 0, 0, 1, 2, 0}, "pad");
+  ExpectTensor(MaxPool2D(ramp, 2, 2, 2, 2, Padding::Valid), {1, 2, 2, 1}, {6, 8, 14, 16}, "2x2 stride 2");
+  // SAME pads 3x3 stride 2 on 4 by one after: the last window sees two columns only, and a
+  // padded zero never beats the negative values inside.
+  const Tensor negative = Make({1, 1, 4, 1}, {-5, -4, -3, -2});
+  ExpectTensor(MaxPool2D(negative, 1, 3, 1, 2, Padding::Same), {1, 1, 2, 1}, {-3, -2}, "same, negative");
+  // An even kernel under VALID, as the landmark models' last 2x2 convolution on a 2x2 input.
+  const Tensor ones = Make({1, 2, 2, 1}, {1, 1, 1, 1});
+  ExpectTensor(Conv2D(Make({1, 2, 2, 1}, {1, 2, 3, 4}), ones, Make({1, 1, 1, 1}, {0.5f}), 1, 1, Padding::Valid),
+               {1, 1, 1, 1}, {10.5f}, "2x2 valid convolution");
+  // Channels pool each by itself.
+  ExpectTensor(MaxPool2D(Make({1, 1, 2, 2}, {1, 9, 5, 2}), 1, 2, 1, 2, Padding::Valid), {1, 1, 1, 2}, {5, 9},
+               "per channel");
+}
+
+TEST(NetworkReferenceLayout, MovesValuesAsTheModelFormatDefines) {
+  // Depth to space, block 2, two output channels: input channel (i * 2 + j) * 2 + c goes to
+  // row i, column j, channel c of the block.
+  const Tensor depth = Make({1, 1, 1, 8}, {0, 1, 2, 3, 4, 5, 6, 7});
+  ExpectTensor(DepthToSpace(depth, 2), {1, 2, 2, 2}, {0, 1, 2, 3, 4, 5, 6, 7}, "one pixel");
+  const Tensor twoPixels = Make({1, 1, 2, 4}, {0, 1, 2, 3, 10, 11, 12, 13});
+  ExpectTensor(DepthToSpace(twoPixels, 2), {1, 2, 4, 1}, {0, 1, 10, 11, 2, 3, 12, 13}, "two pixels side by side");
+
+  // [1, A, C] tensors concatenate along A, which is the width.
+  const Tensor a = Make({1, 1, 2, 2}, {1, 2, 3, 4});
+  const Tensor b = Make({1, 1, 1, 2}, {5, 6});
+  ExpectTensor(Concatenation({&a, &b}, 2), {1, 1, 3, 2}, {1, 2, 3, 4, 5, 6}, "along width");
+  ExpectTensor(Concatenation({&a, &a}, 3), {1, 1, 2, 4}, {1, 2, 1, 2, 3, 4, 3, 4}, "along channels");
+  ExpectTensor(Concatenation({&b, &b}, 1), {1, 2, 1, 2}, {5, 6, 5, 6}, "along height");
+
+  // A reshape keeps the NHWC order: [1, 2, 2, 2] as [1, 1, 4, 2] is pixel by pixel.
+  ExpectTensor(Reshape(Make({1, 2, 2, 2}, {0, 1, 2, 3, 4, 5, 6, 7}), {1, 1, 4, 2}), {1, 1, 4, 2},
+               {0, 1, 2, 3, 4, 5, 6, 7}, "reshape");
+
+  const Tensor x = Make({1, 1, 5, 1}, {-2, 0, 3, 6, 9});
+  ExpectTensor(Activate(x, vyr::network::FusedActivation::Relu6), x.shape, {0, 0, 3, 6, 6}, "relu6");
+  ExpectTensor(Activate(x, vyr::network::FusedActivation::Relu), x.shape, {0, 0, 3, 6, 9}, "relu");
+  ExpectTensor(Activate(x, vyr::network::FusedActivation::None), x.shape, {-2, 0, 3, 6, 9}, "none");
+}
+
+TEST(NetworkReferenceGraph, AppliesAnOperationsFusedActivation) {
+  Graph graph;
+  Tensor in, out;
+  in.shape = out.shape = {1, 1, 2, 1};
+  graph.tensors = {in, Make({1, 1, 1, 1}, {4}), Make({1, 1, 1, 1}, {-1}), out};
+  graph.input = 0;
+  graph.outputs = {3};
+  Operation conv;
+  conv.kind = OpKind::Conv2D;
+  conv.inputs = {0, 1, 2};
+  conv.output = 3;
+  conv.activation = vyr::network::FusedActivation::Relu6;
+  graph.operations = {conv};
+  // 4x - 1 on (0, 3): (-1, 11), clamped to (0, 6).
+  ExpectTensor(RunGraph(graph, Make({1, 1, 2, 1}, {0, 3}))[3], {1, 1, 2, 1}, {0, 6}, "conv with relu6");
+}
+
 TEST(NetworkReferenceGraph, RunsOperationsInOrderWithTheGraphsConstants) {
   // input -> 1x1 convolution -> relu -> multiply by the input's global average
   Graph graph;
@@ -172,7 +231,7 @@ TEST(NetworkReferenceGraph, RunsOperationsInOrderWithTheGraphsConstants) {
                    activation({1, 1, 2, 2}), activation({1, 1, 2, 2}), activation({1, 1, 1, 2}),
                    activation({1, 1, 2, 2})};
   graph.input = 0;
-  graph.output = 6;
+  graph.outputs = {6};
   Operation conv;
   conv.kind = OpKind::Conv2D;
   conv.inputs = {0, 1, 2};
