@@ -67,9 +67,10 @@ soak (only --plugin of the options above):
   --max-side PX       no side above PX (4096; 4K frames only when it allows)
   beside them, a pair of twin instances gets identical sizes, parameters, input and
   time; now and then one twin renders under odd host state and the two pictures must
-  match (inside the scissor box when there is one)
+  match (inside the scissor or stencil box when there is one)
   --odd LIST          the odd states: scissor, samplers, unit, program, buffers,
-                      multisample, top-left (when the plugin offers it), all (all)
+                      multisample, pixel-store, padding, filters, stencil, top-left
+                      (when the plugin offers it), all (all)
   --no-twins          no twin pair
 
 While driving, the host checks the GL state after every call, GL errors, the host

@@ -2,8 +2,8 @@
 // The soak's differential pair: two instances of the plugin fed identical sizes, parameters,
 // input and time. Now and then one of them renders under odd host state (a scissor box,
 // host samplers, another active unit, a host program or buffers, a multisampled target, a
-// host's pixel store, stale padding or filtering of the input, or top-left orientation when
-// the plugin offers it) while its twin renders in the default state; the pictures must match
+// host's pixel store, stale padding or filtering of the input, a stencil test, or top-left
+// orientation when the plugin offers it) while its twin renders in the default state; the pictures must match
 // wherever the host state lets the plugin draw. Some pairs make their odd twin under the
 // host's pixel store too. A pair whose pictures differed is replaced, since their histories
 // now differ too.
