@@ -48,9 +48,9 @@ TEST(HostCliSoakTest, TwinsDifferOnlyWhereTheHostStateChangesThePicture) {
 }
 
 TEST(HostCliSoakTest, AnUnknownHostStateIsAUsageError) {
-  const CliResult result = RunHost({"soak", "--plugin", VYRTESTEFFECT_PATH, "--odd", "scissor,stencil"});
+  const CliResult result = RunHost({"soak", "--plugin", VYRTESTEFFECT_PATH, "--odd", "scissor,depth"});
   EXPECT_EQ(result.exitCode, kExitUsage);
-  EXPECT_NE(result.err.find("unknown host state \"stencil\""), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("unknown host state \"depth\""), std::string::npos) << result.err;
 }
 
 }  // namespace
