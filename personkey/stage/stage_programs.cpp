@@ -65,6 +65,7 @@ std::string Prelude() {
       .Int("kFirstPointField", kFirstPointField)
       .Int("kBodyPoints", kBodyPoints)
       .Float("kPresenceThreshold", kPresenceThreshold)
+      .Float("kSettlingRuns", float(kSettlingRuns))
       .Float("kOneEuroMinCutoff", cropFilter.minCutoff)
       .Float("kOneEuroBeta", cropFilter.beta)
       .Float("kOneEuroDerivativeCutoff", cropFilter.derivativeCutoff);

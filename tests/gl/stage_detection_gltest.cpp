@@ -229,8 +229,8 @@ TEST_F(StageDetectionGLTest, FreeSlotsTakeTheStrongestPeopleNoTrackHolds) {
       EXPECT_NEAR(row[kCropField * 4 + 0], crop->centre.x, kTolerance) << c.name << ", slot " << slot;
       EXPECT_NEAR(row[kCropField * 4 + 2], crop->side, kTolerance) << c.name << ", slot " << slot;
       const bool seeded = std::none_of(c.live.begin(), c.live.end(), [&](const auto& l) { return l.first == slot; });
-      // A seeded track waits for its first landmarks to start its filter.
-      EXPECT_EQ(row[kStatusField * 4 + 3], seeded ? 1.0f : 0.0f) << c.name << ", slot " << slot;
+      // A seeded track takes its first landmarks unfiltered.
+      EXPECT_EQ(row[kStatusField * 4 + 3], seeded ? float(kSettlingRuns) : 0.0f) << c.name << ", slot " << slot;
     }
   }
   seed.Clean();

@@ -46,6 +46,6 @@ void main() {
   if (texel.x == kCropField) {
     fragColor = texelFetch(candidates, ivec2(chosen, 0), 0);
   } else {
-    fragColor = texel.x == kStatusField ? vec4(1.0, 0.0, 0.0, 1.0) : vec4(0.0);
+    fragColor = texel.x == kStatusField ? vec4(1.0, 0.0, 0.0, kSettlingRuns) : vec4(0.0);
   }
 }
