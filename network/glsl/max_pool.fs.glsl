@@ -2,13 +2,14 @@
 // reaching past the source sees only its inside.
 uniform sampler2DArray source;
 uniform ivec2 sourceSize;
+uniform int sourceLayers;
 uniform ivec2 kernelSize;
 uniform ivec2 stride;
 uniform ivec2 padBefore;
 
 void main() {
   ivec2 p = TensorPixel();
-  int lastLayer = textureSize(source, 0).z - 1;
+  int lastLayer = sourceLayers - 1;
   vec4 best[OUTPUTS];
   for (int o = 0; o < OUTPUTS; ++o) best[o] = vec4(-3.0e38);
   for (int ky = 0; ky < kernelSize.y; ++ky) {

@@ -1,5 +1,6 @@
 // Each kind of operator, and each way the runner folds one into its neighbour, run on the
-// GPU from random tensors and compared with the CPU float32 reference.
+// GPU from random tensors and compared with the CPU float32 reference, under the context's
+// limits and under OpenGL 4.1's minimums (draws split further), which must agree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "network/gpu/pass_layout.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/glsl_runner.h"
+#include "tests/support/limit_sets.h"
 #include "tests/support/network_reference.h"
 
 namespace vyr::test {
@@ -175,6 +177,24 @@ const OperatorCase kCases[] = {
        int sum = b.Op(OpKind::Add, {skip, low}, {1, 72, 128, 16});
        return b.Finish(b.Op(OpKind::GlobalAverage, {sum}, {1, 1, 1, 16}));
      }},
+    {"3x3 convolution over 128 channels with relu and a residual: its source summed in several draws",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 6, 5, 128});
+       int c = b.Conv(x, 128, 3, 1, Padding::Same, {1, 6, 5, 128});
+       int r = b.Op(OpKind::Relu, {c}, {1, 6, 5, 128});
+       return b.Finish(b.Op(OpKind::Add, {x, r}, {1, 6, 5, 128}));
+     }},
+    {"3x3 convolution over 128 channels into one, its source summed in several draws",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 7, 4, 128});
+       int c = b.Conv(x, 1, 3, 1, Padding::Same, {1, 7, 4, 1});
+       return b.Finish(b.Op(OpKind::Logistic, {c}, {1, 7, 4, 1}));
+     }},
+    {"a one-channel output from an elementwise step",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 5, 6, 1});
+       return b.Finish(b.Op(OpKind::HardSwish, {x}, {1, 5, 6, 1}));
+     }},
     {"transposed convolution 2x2 stride 2 with logistic",
      [](GraphBuilder& b) {
        int x = b.Input({1, 6, 9, 16});
@@ -294,28 +314,38 @@ TEST_F(NetworkOperatorsGLTest, EveryOperatorKindMatchesTheReference) {
     for (float& v : input.values) v = value(random);
     const std::vector<Tensor> all = reference::RunGraph(graph, input);
 
-    network::GraphRunner runner;
-    std::string error;
-    ASSERT_TRUE(runner.Create(graph, &error)) << error;
-    ASSERT_TRUE(runner.RunOnInput(input.values));
-    double worst = 0.0;
-    for (int k = 0; k < runner.OutputCount(); ++k) {
-      SCOPED_TRACE("output " + std::to_string(k));
-      const Tensor& expected = all[size_t(graph.outputs[size_t(k)])];
-      std::vector<float> actual;
-      ASSERT_TRUE(runner.ReadOutput(&actual, k));
-      ASSERT_EQ(actual.size(), expected.values.size());
-      for (size_t i = 0; i < actual.size(); ++i) {
-        ASSERT_TRUE(std::isfinite(actual[i])) << "at " << i;
-        // float32 sums in another order: a few units in the last place of values near 1.
-        double bound = 1e-4 * std::max(1.0, double(std::fabs(expected.values[i])));
-        ASSERT_NEAR(actual[i], expected.values[i], bound) << "at " << i;
-        worst = std::max(worst, double(std::fabs(actual[i] - expected.values[i])));
+    // Every output under both sets of limits, in turn.
+    std::vector<std::vector<float>> answers;
+    for (const NamedLimits& limits : ContextAndMinimumLimits()) {
+      SCOPED_TRACE(limits.name);
+      network::GraphRunner runner;
+      std::string error;
+      ASSERT_TRUE(runner.Create(graph, limits.limits, &error)) << error;
+      ASSERT_TRUE(runner.RunOnInput(input.values));
+      double worst = 0.0;
+      std::vector<float> outputs;
+      for (int k = 0; k < runner.OutputCount(); ++k) {
+        SCOPED_TRACE("output " + std::to_string(k));
+        const Tensor& expected = all[size_t(graph.outputs[size_t(k)])];
+        std::vector<float> actual;
+        ASSERT_TRUE(runner.ReadOutput(&actual, k));
+        ASSERT_EQ(actual.size(), expected.values.size());
+        for (size_t i = 0; i < actual.size(); ++i) {
+          ASSERT_TRUE(std::isfinite(actual[i])) << "at " << i;
+          // float32 sums in another order: a few units in the last place of values near 1.
+          double bound = 1e-4 * std::max(1.0, double(std::fabs(expected.values[i])));
+          ASSERT_NEAR(actual[i], expected.values[i], bound) << "at " << i;
+          worst = std::max(worst, double(std::fabs(actual[i] - expected.values[i])));
+        }
+        outputs.insert(outputs.end(), actual.begin(), actual.end());
       }
+      std::printf("  %-90s %s: %d draws, max error %.2e\n", c.name, limits.name, runner.DrawCount(), worst);
+      answers.push_back(std::move(outputs));
+      runner.Reset();
+      EXPECT_NO_GL_ERROR(c.name);
     }
-    std::printf("  %-80s max error %.2e\n", c.name, worst);
-    runner.Reset();
-    EXPECT_NO_GL_ERROR(c.name);
+    // The same sums in the same order, however the draws split them.
+    for (size_t i = 0; i < answers[0].size(); ++i) ASSERT_NEAR(answers[1][i], answers[0][i], 1e-5) << "at " << i;
   }
 }
 
@@ -359,7 +389,7 @@ TEST_F(NetworkOperatorsGLTest, RunsFromAnInputTensorWrittenElsewhereIntoEveryOut
 
   network::GraphRunner runner;
   std::string error;
-  ASSERT_TRUE(runner.Create(graph, &error, network::GraphRunner::OutputForm::Tensors)) << error;
+  ASSERT_TRUE(runner.Create(graph, gpu::QueryGLLimits(), &error, network::GraphRunner::OutputForm::Tensors)) << error;
   ASSERT_EQ(runner.OutputCount(), 3);
   EXPECT_EQ(runner.OutputTexture(), 0u);
   const GLuint input = runner.InputTensorTexture();
@@ -416,18 +446,31 @@ TEST_F(NetworkOperatorsGLTest, RunsFromAnInputTensorWrittenElsewhereIntoEveryOut
 
 TEST_F(NetworkOperatorsGLTest, EveryProgramVariantBuildsHereAndInTheReferenceFrontEnd) {
   using network::StepKind;
-  // Every variant a draw of any step of up to 64 layers runs.
+  // Every variant a draw of any step of up to 64 layers runs, under either set of limits.
   std::set<network::ProgramKey> keys;
-  for (StepKind kind : {StepKind::Stretch, StepKind::Conv, StepKind::TransposeConv, StepKind::DepthToSpace,
-                        StepKind::Depthwise, StepKind::Mean, StepKind::Elementwise, StepKind::MaxPool,
-                        StepKind::Gather}) {
-    for (int layers = 1; layers <= 64; ++layers) {
-      for (const network::DrawSlices& slices : network::SplitLayers(kind, layers))
-        keys.insert(network::ProgramKeyOf(kind, slices.outputs));
+  for (const NamedLimits& limits : ContextAndMinimumLimits()) {
+    network::DrawCapacity capacity;
+    std::string error;
+    ASSERT_TRUE(network::CapacityOf(limits.limits, &capacity, &error)) << error;
+    for (StepKind kind : {StepKind::Stretch, StepKind::Conv, StepKind::TransposeConv, StepKind::DepthToSpace,
+                          StepKind::Depthwise, StepKind::Mean, StepKind::Elementwise, StepKind::MaxPool,
+                          StepKind::Gather}) {
+      for (int layers = 1; layers <= 64; ++layers) {
+        for (int sourceLayers : {1, 8, 32, 64}) {
+          for (int taps : {1, 9, 25}) {
+            for (bool oneTarget : {false, layers == 1}) {
+              const network::StepExtent extent{kind, layers, sourceLayers, taps, oneTarget};
+              for (const network::DrawSlices& slices : network::SplitLayers(extent, capacity, &error))
+                keys.insert(network::ProgramKeyOf(kind, slices.outputs, capacity.weightVectors));
+            }
+          }
+        }
+      }
     }
   }
   for (const network::ProgramKey& key : keys) {
-    SCOPED_TRACE("kind " + std::to_string(int(key.kind)) + ", " + std::to_string(key.outputs) + " outputs");
+    SCOPED_TRACE("kind " + std::to_string(int(key.kind)) + ", " + std::to_string(key.outputs) + " outputs, " +
+                 std::to_string(key.weightVectors) + " weight vectors");
     std::string log;
     EXPECT_TRUE(ValidateFragmentWithGlslang(network::NetworkFragmentText(key), &log)) << log;
     network::NetworkProgram program;
