@@ -1,4 +1,4 @@
-// The built VyrPersonKey binary's stage models on stage-like frames (tests/support/
+// The built VyrPersonKey binary's stage model on stage-like frames (tests/support/
 // stage_scenes.h), called as a host calls it: a performer at 40 % of the frame's height on a
 // dark stage is keyed, an empty stage is not, and a bent-over cameraman the detector misses
 // is keyed through the selfie answer's blobs.
@@ -39,37 +39,39 @@ class PersonKeyStageHostGLTest : public PipelineHostGLTest {
     return frames.front();
   }
 
-  // The matte view's grey after the frame is held; intersection over union at 0.5 with its
-  // truth, or the part keyed on an empty frame.
-  double Keyed(const std::string& name) {
+  // The matte view's grey after `name` is held on `instance`; intersection over union at 0.5
+  // with its truth, or the part keyed on an empty frame.
+  double Keyed(FFInstanceID instance, const std::string& name) {
     const StageFrame& frame = Still(name);
-    MakeFrame(frame.width, frame.height);
-    FFInstanceID instance = Instantiate();
-    Set(instance, "Model", kStageLite);
-    Set(instance, "View", 1.0f);
-    Set(instance, "Performers", 1.0f);  // two
     Picture out;
     for (int k = 0; k < kHoldFrames; ++k) {
       frame_.UploadInput(frame.rgba);
-      EXPECT_TRUE(Process(instance, FrameTime(k)));
+      EXPECT_TRUE(Process(instance, FrameTime(shown_++)));
       out = Output();
     }
-    Deinstantiate(instance);
     std::vector<float> matte(size_t(out.width) * size_t(out.height));
     for (size_t i = 0; i < matte.size(); ++i) matte[i] = out.rgba[i * 4];
     const double result = frame.people > 0 ? IntersectionOverUnion(matte, 0.5f, frame.truth) : FractionAbove(matte, 0.5f);
     std::printf("[ figures  ] \"Stage Lite\", %s: %.3f\n", name.c_str(), result);
     return result;
   }
+
+  int shown_ = 0;
 };
 
-TEST_F(PersonKeyStageHostGLTest, AFarPerformerIsKeyedAndAnEmptyStageIsNot) {
-  EXPECT_GE(Keyed("stage-astronaut-40"), 0.8);
-  EXPECT_LE(Keyed("empty-stage"), 0.01);
-}
-
-TEST_F(PersonKeyStageHostGLTest, ABentOverCameramanIsKeyedThroughTheSelfieAnswer) {
-  EXPECT_GE(Keyed("stage-camera-40"), 0.75);
+// One instance through the scenes, as a VJ's camera cuts between them: the pose networks
+// are built once.
+TEST_F(PersonKeyStageHostGLTest, PerformersAreKeyedAnEmptyStageIsNotAndAMissedCameramanIsFoundByTheSelfieAnswer) {
+  MakeFrame(kWidth, kHeight);
+  FFInstanceID instance = Instantiate();
+  Set(instance, "Model", kStageLite);
+  Set(instance, "View", 1.0f);
+  Set(instance, "Performers", 1.0f);  // two
+  EXPECT_GE(Keyed(instance, "stage-astronaut-40"), 0.8);
+  EXPECT_LE(Keyed(instance, "empty-stage"), 0.01);
+  // The detector scores a bent-over body below its threshold; the blobs seed it.
+  EXPECT_GE(Keyed(instance, "stage-camera-40"), 0.75);
+  Deinstantiate(instance);
 }
 
 }  // namespace
