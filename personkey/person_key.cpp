@@ -7,6 +7,7 @@
 #include "framework/gpu/texture_units.h"
 #include "glsl/kKeyMain.h"
 #include "glsl/kMatteCommon.h"
+#include "personkey/model_table.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ void VYR_PersonKey::Clean() {
 }
 
 vyr::network::PersonNetwork* VYR_PersonKey::SelectedNetwork() {
-  using vyr::personkey::ModelChoice;
-  const ModelChoice model = ModelChoice(int(params_[vyr::personkey::kModel]->GetValue()));
-  return networks_.Select(vyr::personkey::IsStageModel(model) ? ModelChoice::FullBody : model, limits_);
+  using namespace vyr::personkey;
+  const int model = int(params_[kModel]->GetValue());
+  return networks_.Select(IsPoseModel(model) ? ModelIndex("Full Body") : model, limits_);
 }
 
 GLuint VYR_PersonKey::StageMatte(const FFGLTextureStruct& input, float maxU, float maxV,
@@ -75,7 +76,7 @@ GLuint VYR_PersonKey::StageMatte(const FFGLTextureStruct& input, float maxU, flo
   frame.picture.halfTexel[0] = 0.5f / float(input.HardwareWidth);
   frame.picture.halfTexel[1] = 0.5f / float(input.HardwareHeight);
   frame.picture.aspect = float(input.Width) / float(input.Height);
-  frame.lite = ModelChoice(int(params_[kModel]->GetValue())) == ModelChoice::StageLite;
+  frame.lite = int(params_[kModel]->GetValue()) == ModelIndex("Stage Lite");
   frame.performers = int(params_[kPerformers]->GetValue()) + 1;
   return stage_.Run(GetScreenQuad(), frame, limits_, selfie);
 }
@@ -100,7 +101,7 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
     keyedModel_ = model;
   }
   RestartOnCut(input, maxU, maxV);
-  const bool stage = IsStageModel(ModelChoice(model));
+  const bool stage = IsPoseModel(model);
   if (stage) {
     probability_ = StageMatte(input, maxU, maxV, network);
   } else if (schedule_.RunsThisFrame(int(params_[kNetworkRate]->GetValue()) + 1)) {

@@ -21,12 +21,8 @@ enum Parameter { kModel, kNetworkRate, kHardness, kThreshold, kEdgeRefinement, k
 
 const std::array<ParameterRow, kParameterCount>& PersonKeyParameters();
 
-// Labels of kModel and kView, by index; later labels are appended, so saved settings keep
-// their meaning.
-enum class ModelChoice { FullBody = 0, Fast = 1, Stage = 2, StageLite = 3 };
+// Labels of kView, by index; kModel's are the model table's rows. Later labels are
+// appended, so saved settings keep their meaning.
 enum class ViewChoice { Keyed = 0, Matte = 1, Network = 2, Tracks = 3 };
-
-// The stage models track performers over the frame; the others see the whole frame at once.
-inline bool IsStageModel(ModelChoice model) { return model == ModelChoice::Stage || model == ModelChoice::StageLite; }
 
 }  // namespace vyr::personkey
