@@ -81,9 +81,9 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
     keyedModel_ = model;
   }
   RestartOnCut(input, maxU, maxV);
-  if (schedule_.RunsThisFrame(int(params_[kNetworkRate]->GetValue()) + 1)) {
-    probability_ = network->Run(input.Handle, maxU, maxV);
-  }
+  const NetworkSchedule::Share share = schedule_.ThisFrame(int(params_[kNetworkRate]->GetValue()) + 1);
+  if (share.starts) network->StartAnswer();
+  if (const GLuint answer = network->Continue(input.Handle, maxU, maxV, share.workDone)) probability_ = answer;
   if (probability_ == 0) {
     schedule_.Restart();
     return FF_FAIL;
