@@ -1,6 +1,7 @@
 // Milliseconds per inference of the person network on the GPU, for each model, against a
 // plain copy of a 1920x1080 RGBA8 frame in the same run, with the picture at 1920x1080 and
-// at 3840x2160 (only the stretch reads the picture, so both should cost the same). Also the
+// at 3840x2160 (only the stretch reads the picture, so both should cost the same), its draws
+// split for this context's limits and for OpenGL 4.1's minimums. Also the
 // time from creating the first network to its first result: run with
 // MESA_SHADER_CACHE_DISABLE=true for a cold build. Usage: vyr_person_network_bench [frames]
 #include <GL/glew.h>
@@ -16,6 +17,7 @@
 
 #include "host/core/copy_pass.h"
 #include "host/core/headless_gl_context.h"
+#include "framework/gpu/gl_limits.h"
 #include "kit/ffglex/FFGLObject.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 #include "network/gpu/graph_runner.h"
@@ -101,49 +103,56 @@ int main(int argc, char** argv) {
       vyr::network::PersonModel model;
       const char* name;
     } models[] = {{vyr::network::PersonModel::Fast, "144x256"}, {vyr::network::PersonModel::FullBody, "256x256"}};
+    const struct {
+      vyr::gpu::GLLimits limits;
+      const char* name;
+    } limitSets[] = {{vyr::gpu::QueryGLLimits(), "context limits"},
+                     {vyr::gpu::Narrowest(vyr::gpu::QueryGLLimits(), vyr::gpu::GL41Minimums()), "GL 4.1 minimums"}};
     bool first = true;
-    for (const auto& m : models) {
-      vyr::network::ModelBytes bytes = vyr::network::EmbeddedModel(m.model);
-      vyr::network::Graph graph;
-      if (!vyr::network::ReadModel(bytes.data, bytes.size, graph, error)) {
-        std::fprintf(stderr, "model %s: %s\n", m.name, error.c_str());
-        status = 1;
-        continue;
+    for (const auto& l : limitSets) {
+      for (const auto& m : models) {
+        vyr::network::ModelBytes bytes = vyr::network::EmbeddedModel(m.model);
+        vyr::network::Graph graph;
+        if (!vyr::network::ReadModel(bytes.data, bytes.size, graph, error)) {
+          std::fprintf(stderr, "model %s: %s\n", m.name, error.c_str());
+          status = 1;
+          continue;
+        }
+        vyr::network::GraphRunner runner;
+        auto start = Clock::now();
+        const double cpuStart = ProcessCpuMilliseconds();
+        bool built = runner.Create(graph, l.limits, &error);
+        glFinish();
+        double createMs = Since(start);
+        built = built && runner.Run(hd.Name(), 1.0f, 1.0f);
+        glFinish();
+        double buildMs = Since(start);
+        double buildCpuMs = ProcessCpuMilliseconds() - cpuStart;
+        if (!built) {
+          std::fprintf(stderr, "network %s: %s\n", m.name, error.c_str());
+          status = 1;
+          continue;
+        }
+        std::printf("%s, %s: %d steps, %d draws, %d programs; %s create and first run %.0f ms, %.0f ms of CPU (create alone %.0f ms)\n",
+                    m.name, l.name, runner.StepCount(),
+                    runner.DrawCount(), runner.ProgramCount(), first ? "first" : "second", buildMs, buildCpuMs, createMs);
+        first = false;
+        ffglex::ScopedFBOBinding copyTargetBinding(copyFramebuffer.Name());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyTarget.Name(), 0);
+        const FFGLTextureStruct copyInput{1920, 1080, 1920, 1080, hd.Name()};
+        const std::vector<double> ms = FastestMilliseconds(
+            frames,
+            [&] {
+              glViewport(0, 0, 1920, 1080);
+              copy.Draw(copyInput);
+            },
+            [&] { runner.Run(hd.Name(), 1.0f, 1.0f); }, [&] { runner.Run(uhd.Name(), 1.0f, 1.0f); });
+        const double copyMs = ms[0], hdMs = ms[1], uhdMs = ms[2];
+        std::printf("  copy 1920x1080 %.2f ms; network on 1920x1080 %.2f ms = %.2fx copy; on 3840x2160 %.2f ms = %.2fx\n",
+                    copyMs, hdMs, hdMs / copyMs, uhdMs, uhdMs / copyMs);
+        std::fflush(stdout);
+        runner.Reset();
       }
-      vyr::network::GraphRunner runner;
-      auto start = Clock::now();
-      const double cpuStart = ProcessCpuMilliseconds();
-      bool built = runner.Create(graph, &error);
-      glFinish();
-      double createMs = Since(start);
-      built = built && runner.Run(hd.Name(), 1.0f, 1.0f);
-      glFinish();
-      double buildMs = Since(start);
-      double buildCpuMs = ProcessCpuMilliseconds() - cpuStart;
-      if (!built) {
-        std::fprintf(stderr, "network %s: %s\n", m.name, error.c_str());
-        status = 1;
-        continue;
-      }
-      std::printf("%s: %d steps, %d draws, %d programs; %s create and first run %.0f ms, %.0f ms of CPU (create alone %.0f ms)\n", m.name,
-                  runner.StepCount(),
-                  runner.DrawCount(), runner.ProgramCount(), first ? "first" : "second", buildMs, buildCpuMs, createMs);
-      first = false;
-      ffglex::ScopedFBOBinding copyTargetBinding(copyFramebuffer.Name());
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyTarget.Name(), 0);
-      const FFGLTextureStruct copyInput{1920, 1080, 1920, 1080, hd.Name()};
-      const std::vector<double> ms = FastestMilliseconds(
-          frames,
-          [&] {
-            glViewport(0, 0, 1920, 1080);
-            copy.Draw(copyInput);
-          },
-          [&] { runner.Run(hd.Name(), 1.0f, 1.0f); }, [&] { runner.Run(uhd.Name(), 1.0f, 1.0f); });
-      const double copyMs = ms[0], hdMs = ms[1], uhdMs = ms[2];
-      std::printf("  copy 1920x1080 %.2f ms; network on 1920x1080 %.2f ms = %.2fx copy; on 3840x2160 %.2f ms = %.2fx\n",
-                  copyMs, hdMs, hdMs / copyMs, uhdMs, uhdMs / copyMs);
-      std::fflush(stdout);
-      runner.Reset();
     }
     copy.Destroy();
   }

@@ -23,34 +23,18 @@
 #include "personkey/stage/detector_decoding.h"
 #include "personkey/stage/landmark_outputs.h"
 #include "personkey/stage/stage_tracker.h"
+#include "tests/support/stage_tensor_textures.h"
 
 namespace {
 
 using namespace vyr::personkey::stage;
 using Clock = std::chrono::steady_clock;
 
-ffglex::GLTexture Tensor(int width, int height, int channels, const std::vector<float>& hwc) {
-  const int layers = (channels + 3) / 4;
-  std::vector<float> texels(size_t(width) * size_t(height) * size_t(layers) * 4, 0.0f);
-  for (size_t p = 0; p < size_t(width) * size_t(height); ++p) {
-    for (int c = 0; c < channels; ++c) {
-      texels[(size_t(c / 4) * size_t(width) * size_t(height) + p) * 4 + size_t(c % 4)] = hwc[p * size_t(channels) + size_t(c)];
-    }
-  }
-  ffglex::GLTexture texture = ffglex::GLTexture::Make();
-  glBindTexture(GL_TEXTURE_2D_ARRAY, texture.Name());
-  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA32F, width, height, layers, 0, GL_RGBA, GL_FLOAT, texels.data());
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-  return texture;
-}
-
 // A network whose answer is fixed and costs nothing.
 class FixedAnswer : public StageNetwork {
  public:
   FixedAnswer(int size, std::vector<ffglex::GLTexture> outputs) : size_(size), outputs_(std::move(outputs)) {
-    input_ = Tensor(size, size, 4, std::vector<float>(size_t(size) * size_t(size) * 4, 0.0f));
+    input_ = vyr::test::TensorTexture(size, size, 4, std::vector<float>(size_t(size) * size_t(size) * 4, 0.0f));
   }
   GLuint InputTensor() const override { return input_.Name(); }
   int InputSize() const override { return size_; }
@@ -76,8 +60,8 @@ FixedAnswer Detector(const std::vector<float>& hipsX) {
     scores[size_t(anchor)] = 4.0f;
   }
   std::vector<ffglex::GLTexture> outputs;
-  outputs.push_back(Tensor(kAnchorCount, 1, kDetectionValues, boxes));
-  outputs.push_back(Tensor(kAnchorCount, 1, 1, scores));
+  outputs.push_back(vyr::test::TensorTexture(kAnchorCount, 1, kDetectionValues, boxes));
+  outputs.push_back(vyr::test::TensorTexture(kAnchorCount, 1, 1, scores));
   return FixedAnswer(kDetectorInputSize, std::move(outputs));
 }
 
@@ -96,9 +80,9 @@ FixedAnswer Landmarks() {
     }
   }
   std::vector<ffglex::GLTexture> outputs;
-  outputs.push_back(Tensor(1, 1, int(points.size()), points));
-  outputs.push_back(Tensor(1, 1, 1, {0.9f}));
-  outputs.push_back(Tensor(kSegmentationSize, kSegmentationSize, 1, logits));
+  outputs.push_back(vyr::test::TensorTexture(1, 1, int(points.size()), points));
+  outputs.push_back(vyr::test::TensorTexture(1, 1, 1, {0.9f}));
+  outputs.push_back(vyr::test::TensorTexture(kSegmentationSize, kSegmentationSize, 1, logits));
   return FixedAnswer(kLandmarkInputSize, std::move(outputs));
 }
 

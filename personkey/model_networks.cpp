@@ -9,12 +9,12 @@
 
 namespace vyr::personkey {
 
-bool BuildFromEmbeddedModel(ModelChoice model, network::PersonNetwork& network) {
+bool BuildFromEmbeddedModel(ModelChoice model, const gpu::GLLimits& limits, network::PersonNetwork& network) {
   const network::ModelBytes bytes = network::EmbeddedModel(
       model == ModelChoice::Fast ? network::PersonModel::Fast : network::PersonModel::FullBody);
   network::Graph graph;
   std::string error;
-  if (network::ReadModel(bytes.data, bytes.size, graph, error) && network.Create(graph, &error)) return true;
+  if (network::ReadModel(bytes.data, bytes.size, graph, error) && network.Create(graph, limits, &error)) return true;
   // Once per failure: a failed model is not built again while it stays selected.
   ffgl::LogToHost(("the person network could not be built: " + error).c_str());
   return false;
@@ -22,13 +22,13 @@ bool BuildFromEmbeddedModel(ModelChoice model, network::PersonNetwork& network) 
 
 ModelNetworks::ModelNetworks(NetworkBuilder build) : build_(std::move(build)) {}
 
-network::PersonNetwork* ModelNetworks::Select(ModelChoice model) {
+network::PersonNetwork* ModelNetworks::Select(ModelChoice model, const gpu::GLLimits& limits) {
   const int index = int(model);
   if (index != failedModel_) failedModel_ = -1;
   network::PersonNetwork& network = networks_[size_t(index)];
   if (network.Exists()) return &network;
   if (index == failedModel_) return nullptr;
-  if (!build_(model, network)) {
+  if (!build_(model, limits, network)) {
     failedModel_ = index;
     return nullptr;
   }

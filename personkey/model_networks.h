@@ -7,24 +7,26 @@
 #include <array>
 #include <functional>
 
+#include "framework/gpu/gl_limits.h"
 #include "network/gpu/person_network.h"
 #include "personkey/person_key_parameters.h"
 
 namespace vyr::personkey {
 
-// Builds `network` for `model`; false when it cannot be built.
-using NetworkBuilder = std::function<bool(ModelChoice model, network::PersonNetwork& network)>;
+// Builds `network` for `model` within `limits`; false when it cannot be built.
+using NetworkBuilder =
+    std::function<bool(ModelChoice model, const gpu::GLLimits& limits, network::PersonNetwork& network)>;
 
 // The embedded model file of `model`, read and built.
-bool BuildFromEmbeddedModel(ModelChoice model, network::PersonNetwork& network);
+bool BuildFromEmbeddedModel(ModelChoice model, const gpu::GLLimits& limits, network::PersonNetwork& network);
 
 class ModelNetworks {
  public:
   explicit ModelNetworks(NetworkBuilder build = BuildFromEmbeddedModel);
 
-  // The network of `model`, built now when it has not been; null when the build fails, or
-  // failed before and `model` has stayed selected since.
-  network::PersonNetwork* Select(ModelChoice model);
+  // The network of `model`, built now within `limits` when it has not been; null when the
+  // build fails, or failed before and `model` has stayed selected since.
+  network::PersonNetwork* Select(ModelChoice model, const gpu::GLLimits& limits);
   void Reset();
 
  private:

@@ -43,6 +43,7 @@ FFResult VYR_PersonKey::Init() {
   shader.Set("steadyStats", int(kSteadyStatsUnit));
   shader.Set("guideCoefficients", int(kCoefficientsUnit));
   shader.Set("networkAnswer", int(kNetworkAnswerUnit));
+  limits_ = vyr::gpu::PlanningLimits();
   // The first network is built here, not in the first frame: compiling takes a while.
   return matte_.Init() && signature_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
 }
@@ -58,7 +59,7 @@ void VYR_PersonKey::Clean() {
 }
 
 vyr::network::PersonNetwork* VYR_PersonKey::SelectedNetwork() {
-  return networks_.Select(vyr::personkey::ModelChoice(int(params_[vyr::personkey::kModel]->GetValue())));
+  return networks_.Select(vyr::personkey::ModelChoice(int(params_[vyr::personkey::kModel]->GetValue())), limits_);
 }
 
 FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "framework/gpu/frame_state_guard.h"
+#include "framework/gpu/gl_limits.h"
 #include "kit/ffglqs/FFGLEffect.h"
 #include "kit/ffglqs/FFGLParams.h"
 #include "network/gpu/person_network.h"
@@ -45,6 +46,7 @@ class VYR_PersonKey : public ffglqs::Effect {
   vyr::personkey::NetworkSchedule schedule_;
   vyr::personkey::PictureSignaturePass signature_;
   vyr::personkey::CutDetector cuts_;
+  vyr::gpu::GLLimits limits_;  // the host context's, queried at Init
   GLuint probability_ = 0;  // the last answer, owned by the network that gave it
   int keyedModel_ = -1;     // the model probability_ came from
 };

@@ -5,6 +5,7 @@
 
 #include "framework/debris/debris_programs.h"
 #include "framework/gpu/frame_state_guard.h"
+#include "framework/gpu/gl_limits.h"
 #include "framework/gpu/pass_scope.h"
 #include "kit/ffglex/FFGLScopedBindings.h"
 
@@ -19,6 +20,8 @@ constexpr const char* kComposeSamplers[] = {"tableTex", "fxTex", "frontTex", "ba
 // The layer targets' attachments, in the order of the layers_ member.
 constexpr GLenum kFront = GL_COLOR_ATTACHMENT0, kBack = GL_COLOR_ATTACHMENT1, kGlowFront = GL_COLOR_ATTACHMENT2,
                  kGlowBack = GL_COLOR_ATTACHMENT3;
+static_assert(4 <= gpu::GL41Minimums().drawBuffers && 4 <= gpu::GL41Minimums().colorAttachments,
+              "the layers draw into four targets at once on any GL 4.1 driver");
 
 // The piece table: a column per piece, a row per group of values (kTableRows in
 // debris_piece_table.glsl).

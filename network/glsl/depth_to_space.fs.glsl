@@ -3,13 +3,14 @@
 uniform sampler2DArray source;
 uniform ivec2 kernelSize;  // the block
 uniform int channels;      // C, of the output
+uniform int sourceLayers;
 
 void main() {
   ivec2 p = TensorPixel();
   ivec2 q = p / kernelSize;
   ivec2 r = p - q * kernelSize;
   int first = (r.y * kernelSize.x + r.x) * channels;
-  int lastLayer = textureSize(source, 0).z - 1;
+  int lastLayer = sourceLayers - 1;
   for (int o = 0; o < OUTPUTS; ++o) {
     vec4 v;
     for (int k = 0; k < 4; ++k) {

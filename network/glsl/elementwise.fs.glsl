@@ -6,6 +6,9 @@ uniform sampler2DArray addend;
 uniform ivec2 sourceSize;
 uniform ivec2 gateSize;
 uniform ivec2 addendSize;
+uniform int sourceLayers;
+uniform int gateLayers;
+uniform int addendLayers;
 uniform int gateLoops;
 uniform int addendLoops;
 
@@ -13,9 +16,9 @@ void main() {
   ivec2 p = TensorPixel();
   for (int o = 0; o < OUTPUTS; ++o) {
     int s = firstSlice + o;
-    vec4 v = Resampled(source, sourceSize, p, s, outputSize);
-    for (int i = 0; i < gateLoops; ++i) v *= Resampled(gate, gateSize, p, s, outputSize);
-    for (int i = 0; i < addendLoops; ++i) v += Resampled(addend, addendSize, p, s, outputSize);
+    vec4 v = Resampled(source, sourceSize, sourceLayers, p, s, outputSize);
+    for (int i = 0; i < gateLoops; ++i) v *= Resampled(gate, gateSize, gateLayers, p, s, outputSize);
+    for (int i = 0; i < addendLoops; ++i) v += Resampled(addend, addendSize, addendLayers, p, s, outputSize);
     Write(o, v, p);
   }
 }

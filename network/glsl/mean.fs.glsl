@@ -6,7 +6,7 @@ uniform float divisor;
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
   ivec2 start = p * kernelSize;
-  int lastLayer = textureSize(source, 0).z - 1;
+  int lastLayer = sourceLayers - 1;
   vec4 sum[OUTPUTS];
   for (int o = 0; o < OUTPUTS; ++o) sum[o] = vec4(0.0);
   for (int j = 0; j < kernelSize.y; ++j) {

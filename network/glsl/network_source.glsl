@@ -5,13 +5,15 @@ uniform sampler2DArray source;
 uniform sampler2DArray gate;
 uniform sampler2DArray addend;
 uniform ivec2 sourceSize;
+uniform int sourceLayers;
 uniform ivec2 addendSize;
+uniform int addendLayers;
 uniform int gateLoops;
 uniform int addendLoops;
 
 vec4 SourceAt(ivec2 q, int s) {
   vec4 v = texelFetch(source, ivec3(q, s), 0);
   for (int i = 0; i < gateLoops; ++i) v *= texelFetch(gate, ivec3(0, 0, s), 0);
-  for (int i = 0; i < addendLoops; ++i) v += Resampled(addend, addendSize, q, s, sourceSize);
+  for (int i = 0; i < addendLoops; ++i) v += Resampled(addend, addendSize, addendLayers, q, s, sourceSize);
   return v;
 }

@@ -12,7 +12,7 @@ namespace vyr::network {
 
 namespace {
 
-constexpr GLsizeiptr kWeightBlockBytes = GLsizeiptr(kWeightVectors) * 16;
+static_assert(kPartialUnit + 1 == kDrawTextureUnits, "the limits are checked for every unit a draw reads");
 
 // Restores the 2D array binding of the selected unit when it leaves scope.
 class ScopedArrayBinding {
@@ -66,6 +66,7 @@ void GraphRunner::Reset() {
   textures_.clear();
   textureOfSlot_.clear();
   spares_.clear();
+  partials_.clear();
   output_.Reset();
   empty_.Reset();
   weights_.Reset();
@@ -73,30 +74,28 @@ void GraphRunner::Reset() {
   plan_ = Plan();
 }
 
-bool GraphRunner::Create(const Graph& graph, std::string* error, OutputForm form) {
+bool GraphRunner::Create(const Graph& graph, const gpu::GLLimits& limits, std::string* error, OutputForm form) {
   Reset();
   std::string reason;
-  if (Build(graph, form, &reason)) return true;
+  if (Build(graph, limits, form, &reason)) return true;
   Reset();
   if (error) *error = reason;
   return false;
 }
 
-bool GraphRunner::Build(const Graph& graph, OutputForm form, std::string* error) {
+bool GraphRunner::Build(const Graph& graph, const gpu::GLLimits& limits, OutputForm form, std::string* error) {
   if (!PlanGraph(graph, &plan_, error)) return false;
-  GLint blockBytes = 0;
-  glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
-  if (blockBytes < kWeightBlockBytes) {
-    *error = "uniform blocks are too small for the weights";
-    return false;
-  }
+  const int pictureSlot = form == OutputForm::Picture && OutputShape(0).c == 1 ? plan_.outputSlots[0] : -1;
+  std::vector<PlannedDraw> planned;
+  if (!PlanDraws(graph, plan_, limits, pictureSlot, &capacity_, &planned, error)) return false;
+  weightAlignment_ = std::max(limits.uniformOffsetAlignment, 16);
   empty_ = MakeArrayTexture(1, 1, 1, 0.0f);
   vertexArray_ = ffglex::GLVertexArray::Make();
   if (!empty_ || !vertexArray_ || !AllocateTextures(form)) {
     *error = "GL could not make the network's textures";
     return false;
   }
-  return MakeDraws(graph, error);
+  return MakeDraws(graph, planned, error);
 }
 
 bool GraphRunner::IsOutputSlot(int slot) const {
@@ -167,84 +166,97 @@ GLuint GraphRunner::SpareLayers(int width, int height) {
   return name;
 }
 
+GLuint GraphRunner::PartialSums(int width, int height, int which) {
+  for (const Partial& partial : partials_) {
+    if (partial.width == width && partial.height == height && partial.which == which) return partial.texture.Name();
+  }
+  ffglex::GLTexture texture = MakeArrayTexture(width, height, capacity_.outputs);
+  GLuint name = texture.Name();
+  if (texture) partials_.push_back(Partial{width, height, which, std::move(texture)});
+  return name;
+}
+
 GLuint GraphRunner::TextureOf(int slot) const {
   if (slot < 0) return empty_.Name();
   int texture = textureOfSlot_[size_t(slot)];
   return texture < 0 ? output_.Name() : textures_[size_t(texture)].Name();
 }
 
-bool GraphRunner::MakeDraws(const Graph& graph, std::string* error) {
-  GLint alignment = 256;
-  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-  alignment = std::max(alignment, 16);
+bool GraphRunner::MakeDraws(const Graph& graph, const std::vector<PlannedDraw>& planned, std::string* error) {
+  const size_t alignment = size_t(weightAlignment_);
   std::vector<float> allWeights;
   vyr::gpu::PassScope attaching(vyr::gpu::PassScope::OffscreenTargets{});
-  for (size_t i = 0; i < plan_.steps.size(); ++i) {
-    const Step& step = plan_.steps[i];
+  int partialTurn = 0;  // which of the two partial-sum textures the next split draw writes
+  for (const PlannedDraw& plannedDraw : planned) {
+    const Step& step = plan_.steps[plannedDraw.step];
+    const DrawSlices& slices = plannedDraw.slices;
     const Shape& shape = plan_.slots[size_t(step.output)];
-    for (const DrawSlices& slices : SplitLayers(step.kind, SliceCount(shape.c))) {
-      Draw draw;
-      draw.step = i;
-      draw.slices = slices;
-      const ProgramKey key = ProgramKeyOf(step.kind, slices.outputs);
-      auto& program = programs_[key];
-      if (!program) {
-        program = std::make_unique<NetworkProgram>();
-        if (!program->Build(key)) {
-          *error = "a network program failed to build";
-          return false;
-        }
-      }
-      draw.program = program.get();
-      const Shape source = step.source >= 0 ? plan_.slots[size_t(step.source)] : Shape{};
-      std::vector<float> packed = PackWeights(graph, step, source, slices);
-      if (!packed.empty()) {
-        if (packed.size() > size_t(kWeightVectors) * 4) {
-          *error = "a layer has more weights than a uniform block holds";
-          return false;
-        }
-        size_t offset = (allWeights.size() * 4 + size_t(alignment) - 1) / size_t(alignment) * size_t(alignment);
-        allWeights.resize(offset / 4, 0.0f);
-        draw.weightOffset = GLintptr(offset);
-        allWeights.insert(allWeights.end(), packed.begin(), packed.end());
-      }
-      draw.framebuffer = ffglex::GLFramebuffer::Make();
-      if (!draw.framebuffer) {
-        *error = "GL could not make a framebuffer";
+    Draw draw;
+    draw.step = plannedDraw.step;
+    draw.slices = slices;
+    const ProgramKey key = ProgramKeyOf(step.kind, slices.outputs, capacity_.weightVectors);
+    auto& program = programs_[key];
+    if (!program) {
+      program = std::make_unique<NetworkProgram>();
+      if (!program->Build(key)) {
+        *error = "a network program failed to build";
         return false;
       }
-      attaching.SetTarget(draw.framebuffer.Name(), uint32_t(shape.w), uint32_t(shape.h));
-      std::vector<GLenum> buffers(size_t(slices.outputs), GL_NONE);
-      int texture = textureOfSlot_[size_t(step.output)];
-      for (int k = 0; k < slices.outputs; ++k) {
-        GLenum attachment = GLenum(GL_COLOR_ATTACHMENT0 + k);
-        if (texture < 0) {
-          glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, output_.Name(), 0);
-        } else if (k < slices.count) {
-          glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, textures_[size_t(texture)].Name(), 0,
-                                    slices.first + k);
-        } else {
-          // Layers computed beyond the tensor still get a target: a draw buffer left out
-          // would make the software rasteriser compile the program once more.
-          GLuint spare = SpareLayers(shape.w, shape.h);
-          if (spare == 0) {
-            *error = "GL could not make a network texture";
-            return false;
-          }
-          glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, spare, 0, k);
-        }
-        buffers[size_t(k)] = attachment;
-      }
-      glDrawBuffers(GLsizei(buffers.size()), buffers.data());
-      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        *error = "a network framebuffer is incomplete";
-        return false;
-      }
-      draws_.push_back(std::move(draw));
     }
+    draw.program = program.get();
+    const Shape source = step.source >= 0 ? plan_.slots[size_t(step.source)] : Shape{};
+    std::vector<float> packed = PackWeights(graph, step, source, slices);
+    if (!packed.empty()) {
+      size_t offset = (allWeights.size() * 4 + alignment - 1) / alignment * alignment;
+      allWeights.resize(offset / 4, 0.0f);
+      draw.weightOffset = GLintptr(offset);
+      allWeights.insert(allWeights.end(), packed.begin(), packed.end());
+    }
+    if (slices.continues) draw.partial = PartialSums(shape.w, shape.h, 1 - partialTurn);
+    const GLuint partialTarget = slices.finishes ? 0 : PartialSums(shape.w, shape.h, partialTurn);
+    if ((slices.continues && draw.partial == 0) || (!slices.finishes && partialTarget == 0)) {
+      *error = "GL could not make a network texture";
+      return false;
+    }
+    partialTurn = slices.finishes ? 0 : 1 - partialTurn;
+    draw.framebuffer = ffglex::GLFramebuffer::Make();
+    if (!draw.framebuffer) {
+      *error = "GL could not make a framebuffer";
+      return false;
+    }
+    attaching.SetTarget(draw.framebuffer.Name(), uint32_t(shape.w), uint32_t(shape.h));
+    std::vector<GLenum> buffers(size_t(slices.outputs), GL_NONE);
+    int texture = textureOfSlot_[size_t(step.output)];
+    for (int k = 0; k < slices.outputs; ++k) {
+      GLenum attachment = GLenum(GL_COLOR_ATTACHMENT0 + k);
+      if (partialTarget != 0) {
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, partialTarget, 0, k);
+      } else if (texture < 0) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, output_.Name(), 0);
+      } else if (k < slices.count) {
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, textures_[size_t(texture)].Name(), 0,
+                                  slices.first + k);
+      } else {
+        // Layers computed beyond the tensor still get a target: a draw buffer left out
+        // would make the software rasteriser compile the program once more.
+        GLuint spare = SpareLayers(shape.w, shape.h);
+        if (spare == 0) {
+          *error = "GL could not make a network texture";
+          return false;
+        }
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, spare, 0, k);
+      }
+      buffers[size_t(k)] = attachment;
+    }
+    glDrawBuffers(GLsizei(buffers.size()), buffers.data());
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      *error = "a network framebuffer is incomplete";
+      return false;
+    }
+    draws_.push_back(std::move(draw));
   }
   // Every draw binds a whole block from its offset, so the buffer runs one block past the last.
-  allWeights.resize(allWeights.size() + size_t(kWeightVectors) * 4, 0.0f);
+  allWeights.resize(allWeights.size() + size_t(capacity_.weightVectors) * 4, 0.0f);
   weights_ = ffglex::GLBuffer::Make();
   if (!weights_) {
     *error = "GL could not make the weight buffer";
@@ -274,7 +286,10 @@ double GraphRunner::DrawWork(int draw) const {
   const Draw& d = draws_[size_t(draw)];
   const Step& step = plan_.steps[d.step];
   const Shape& out = plan_.slots[size_t(step.output)];
-  const double sourceSlices = step.source >= 0 ? double(SliceCount(plan_.slots[size_t(step.source)].c)) : 1.0;
+  // A convolution split by its weights sums only its share of the source's layers.
+  const double sourceSlices = d.slices.inputs > 0 ? double(d.slices.inputs)
+                              : step.source >= 0  ? double(SliceCount(plan_.slots[size_t(step.source)].c))
+                                                  : 1.0;
   const double taps = double(step.kernelW) * double(step.kernelH), outputs = double(d.slices.outputs);
   double perTexel = 4.0;  // the stretch's bilinear taps
   switch (step.kind) {
@@ -370,28 +385,49 @@ void GraphRunner::Execute(size_t firstDraw, size_t endDraw, GLuint picture, floa
     const NetworkProgram::Locations& at = draw.program->Uniforms();
     scope.SetTarget(draw.framebuffer.Name(), uint32_t(out.w), uint32_t(out.h));
     glUseProgram(draw.program->Name());
-    auto size = [&](GLint location, int slot) {
-      if (location < 0 || slot < 0) return;
+    auto size = [&](GLint sizeAt, GLint layersAt, int slot) {
+      if (slot < 0) return;
       const Shape& s = plan_.slots[size_t(slot)];
-      glUniform2i(location, s.w, s.h);
+      if (sizeAt >= 0) glUniform2i(sizeAt, s.w, s.h);
+      if (layersAt >= 0) glUniform1i(layersAt, SliceCount(s.c));
     };
+    // A draw that leaves partial sums finishes nothing: the last draw of the split does.
+    const bool finishes = draw.slices.finishes;
     glUniform2i(at.outputSize, out.w, out.h);
+    glUniform1i(at.outputLayers, SliceCount(out.c));
     glUniform1i(at.flipRows, textureOfSlot_[size_t(step.output)] < 0 ? 1 : 0);
     glUniform1i(at.firstSlice, draw.slices.first);
-    glUniform3i(at.activationLoops, step.activation == Activation::Relu, step.activation == Activation::HardSwish,
-                step.activation == Activation::Logistic);
-    glUniform1i(at.residualLoops, step.residual >= 0);
+    glUniform4i(at.activationLoops, finishes && step.activation == Activation::Relu,
+                finishes && step.activation == Activation::HardSwish, finishes && step.activation == Activation::Logistic,
+                finishes && step.activation == Activation::Relu6);
+    glUniform1i(at.residualLoops, finishes && step.residual >= 0);
     glUniform1i(at.gateLoops, step.gate >= 0);
     glUniform1i(at.addendLoops, step.addend >= 0);
-    size(at.sourceSize, step.source);
-    size(at.gateSize, step.gate);
-    size(at.addendSize, step.addend);
+    glUniform1i(at.firstInput, draw.slices.firstInput);
+    glUniform1i(at.inputLayers, draw.slices.inputs);
+    glUniform1i(at.partialLoops, draw.slices.continues);
+    size(at.sourceSize, at.sourceLayers, step.source);
+    size(at.gateSize, at.gateLayers, step.gate);
+    size(at.addendSize, at.addendLayers, step.addend);
     glUniform2i(at.kernelSize, step.kernelW, step.kernelH);
     glUniform2i(at.stride, step.strideW, step.strideH);
     glUniform2i(at.padBefore, step.padLeft, step.padTop);
     glUniform2f(at.visible, maxU, maxV);
     glUniform1i(at.channels, out.c);
     glUniform1f(at.divisor, step.divisor);
+    if (at.pieceShapes >= 0) {
+      GLint pieces[12] = {};
+      const int slots[4] = {step.source, step.gate, step.addend, step.residual};
+      for (int i = 0; i < 4; ++i) {
+        if (slots[i] < 0) continue;
+        const Shape& s = plan_.slots[size_t(slots[i])];
+        pieces[3 * i] = s.w;
+        pieces[3 * i + 1] = s.h;
+        pieces[3 * i + 2] = s.c;
+      }
+      glUniform3iv(at.pieceShapes, 4, pieces);
+    }
+    glUniform1i(at.axis, step.axis);
     if (step.kind == StepKind::Stretch) {
       scope.BindTexture(kSourceUnit, picture, GL_TEXTURE_2D);
     } else {
@@ -400,8 +436,10 @@ void GraphRunner::Execute(size_t firstDraw, size_t endDraw, GLuint picture, floa
     scope.BindTexture(kGateUnit, TextureOf(step.gate), GL_TEXTURE_2D_ARRAY);
     scope.BindTexture(kAddendUnit, TextureOf(step.addend), GL_TEXTURE_2D_ARRAY);
     scope.BindTexture(kResidualUnit, TextureOf(step.residual), GL_TEXTURE_2D_ARRAY);
+    scope.BindTexture(kPartialUnit, draw.partial != 0 ? draw.partial : empty_.Name(), GL_TEXTURE_2D_ARRAY);
     if (draw.weightOffset >= 0) {
-      glBindBufferRange(GL_UNIFORM_BUFFER, kWeightsBinding, weights_.Name(), draw.weightOffset, kWeightBlockBytes);
+      glBindBufferRange(GL_UNIFORM_BUFFER, kWeightsBinding, weights_.Name(), draw.weightOffset,
+                        GLsizeiptr(capacity_.weightVectors) * 16);
     }
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }

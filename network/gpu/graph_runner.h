@@ -1,7 +1,8 @@
 #pragma once
 // Runs a planned graph on the GL context current at Create: every stored tensor in a
 // float 2D array texture (four channels a layer, reused once no later step reads it), the
-// weights of all draws in one uniform buffer, one framebuffer per draw.
+// weights of all draws in one uniform buffer, one framebuffer per draw, all sized by the
+// limits given at Create.
 //
 // The tensor layout: an RGBA32F 2D array texture, layer k holding channels 4k to 4k + 3,
 // texel (x, y) the tensor's pixel (x, y), row 0 the top (the picture's top for an input
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/gpu/gl_limits.h"
 #include "kit/ffglex/FFGLObject.h"
 #include "network/gpu/network_plan.h"
 #include "network/gpu/network_programs.h"
@@ -40,8 +42,10 @@ class GraphRunner {
   // (OutputTexture). Tensors: every output stays in the tensor layout (OutputTensorTexture).
   enum class OutputForm { Picture, Tensors };
 
-  // False, empty, with the reason in *error, when the graph cannot run here or GL fails.
-  bool Create(const Graph& graph, std::string* error, OutputForm form = OutputForm::Picture);
+  // False, empty, with the reason in *error, when the graph cannot run within `limits` or
+  // GL fails.
+  bool Create(const Graph& graph, const gpu::GLLimits& limits, std::string* error,
+              OutputForm form = OutputForm::Picture);
   void Reset();
   bool Exists() const { return !draws_.empty(); }
 
@@ -76,6 +80,7 @@ class GraphRunner {
   int StepCount() const { return int(plan_.steps.size()); }
   int DrawCount() const { return int(draws_.size()); }
   int ProgramCount() const { return int(programs_.size()); }
+  const DrawCapacity& Capacity() const { return capacity_; }
 
  private:
   struct Draw {
@@ -84,17 +89,21 @@ class GraphRunner {
     ffglex::GLFramebuffer framebuffer;
     DrawSlices slices;
     GLintptr weightOffset = -1;  // -1: the program reads no weights
+    GLuint partial = 0;          // the partial sums it continues from
   };
 
-  bool Build(const Graph& graph, OutputForm form, std::string* error);
+  bool Build(const Graph& graph, const gpu::GLLimits& limits, OutputForm form, std::string* error);
   bool AllocateTextures(OutputForm form);
   bool IsOutputSlot(int slot) const;
-  bool MakeDraws(const Graph& graph, std::string* error);
+  bool MakeDraws(const Graph& graph, const std::vector<PlannedDraw>& planned, std::string* error);
   GLuint TextureOf(int slot) const;
   GLuint SpareLayers(int width, int height);
+  GLuint PartialSums(int width, int height, int which);
   void Execute(size_t firstDraw, size_t endDraw, GLuint picture, float maxU, float maxV);
 
   Plan plan_;
+  DrawCapacity capacity_;
+  GLintptr weightAlignment_ = 256;
   std::vector<ffglex::GLTexture> textures_;
   std::vector<int> textureOfSlot_;  // index into textures_; -1 for the output texture
   ffglex::GLTexture output_;
@@ -104,6 +113,12 @@ class GraphRunner {
     ffglex::GLTexture texture;
   };
   std::vector<Spare> spares_;
+  // Two per size, in turn: the partial sums of a source split over several draws.
+  struct Partial {
+    int width = 0, height = 0, which = 0;
+    ffglex::GLTexture texture;
+  };
+  std::vector<Partial> partials_;
   // Bound on the units a draw does not read, so every draw binds alike.
   ffglex::GLTexture empty_;
   ffglex::GLBuffer weights_;

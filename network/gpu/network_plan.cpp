@@ -20,7 +20,20 @@ Activation ActivationOf(OpKind kind) {
   }
 }
 
+Activation ActivationOf(FusedActivation fused) {
+  switch (fused) {
+    case FusedActivation::Relu: return Activation::Relu;
+    case FusedActivation::Relu6: return Activation::Relu6;
+    case FusedActivation::None: break;
+  }
+  return Activation::None;
+}
+
 bool IsVector(const Shape& s) { return s.h == 1 && s.w == 1; }
+
+bool ReadsThroughAWindow(OpKind kind) {
+  return kind == OpKind::Conv2D || kind == OpKind::DepthwiseConv2D || kind == OpKind::MaxPool2D;
+}
 
 // TensorFlow's SAME padding: the excess split with the smaller half before.
 int PadBefore(Padding padding, int stored, int kernel, int stride, int other) {
@@ -46,9 +59,6 @@ class Lowering {
     for (size_t i = 0; i < g_.operations.size(); ++i) {
       const Operation& op = g_.operations[i];
       if (!ValidIndex(op.output)) return Fail("operation " + std::to_string(i) + " has no output");
-      if (op.activation != FusedActivation::None) {
-        return Fail("operation " + std::to_string(i) + " has a fused activation, which does not run");
-      }
       producer_[op.output] = int(i);
       for (int t : op.inputs) {
         if (!ValidIndex(t)) return Fail("operation " + std::to_string(i) + " reads a tensor that does not exist");
@@ -138,7 +148,8 @@ class Lowering {
   // make it when nothing else reads them. The addend may be a resized view.
   bool InputExpression(int tensor, bool allowGate, Step* step) {
     int made = producer_[tensor];
-    if (made >= 0 && !lowered_[made] && SoleConsumer(tensor) >= 0 && !IsView(tensor)) {
+    if (made >= 0 && !lowered_[made] && SoleConsumer(tensor) >= 0 && !IsView(tensor) &&
+        g_.operations[made].activation == FusedActivation::None) {
       const Operation& op = g_.operations[made];
       if (op.kind == OpKind::Add && op.inputs.size() == 2) {
         // A view can only be the addend; otherwise the first operand is the source.
@@ -172,7 +183,7 @@ class Lowering {
     int made = producer_[tensor];
     if (allowGate && made >= 0 && !lowered_[made] && SoleConsumer(tensor) >= 0) {
       const Operation& op = g_.operations[made];
-      if (op.kind == OpKind::Mul && op.inputs.size() == 2) {
+      if (op.kind == OpKind::Mul && op.inputs.size() == 2 && op.activation == FusedActivation::None) {
         for (int order = 0; order < 2; ++order) {
           int x = op.inputs[order], v = op.inputs[1 - order];
           if (ShapeOf(x) != ShapeOf(tensor) || !IsVector(ShapeOf(v)) || IsVector(ShapeOf(x)) ||
@@ -201,7 +212,8 @@ class Lowering {
       const Operation& op = g_.operations[next];
       if (IsActivation(op.kind) && step->activation == Activation::None && step->residual < 0) {
         step->activation = ActivationOf(op.kind);
-      } else if (allowResidual && op.kind == OpKind::Add && step->residual < 0 && op.inputs.size() == 2) {
+      } else if (allowResidual && op.kind == OpKind::Add && step->residual < 0 && op.inputs.size() == 2 &&
+                 op.activation == FusedActivation::None) {
         int other = op.inputs[0] == tensor ? op.inputs[1] : op.inputs[0];
         if (other == tensor || ShapeOf(other) != ShapeOf(tensor) || IsView(other)) break;
         int made = producer_[other];
@@ -251,7 +263,7 @@ class Lowering {
     // resolution: bilinear weights sum to one, so the two orders give the same values. Not
     // when an activation follows, which would then need a pass of its own.
     int next = SoleConsumer(op.output);
-    bool linearAfter = next < 0 || !IsActivation(g_.operations[next].kind);
+    bool linearAfter = op.activation == FusedActivation::None && (next < 0 || !IsActivation(g_.operations[next].kind));
     if (IsView(x) && SoleConsumer(x) == index && f.h == 1 && f.w == 1 && step.strideH == 1 && step.strideW == 1 &&
         linearAfter) {
       if (!InputExpression(viewOf_[x], true, &step)) return false;
@@ -267,12 +279,103 @@ class Lowering {
       return true;
     }
     lowered_[index] = true;
-    if (!InputExpression(x, true, &step)) return false;
+    const Padded padded = Unpadded(x);
+    if (!InputExpression(padded.tensor, true, &step)) return false;
     const Shape in = plan_.slots[step.source];
     if (f.c != in.c) return Fail("a convolution's filter does not match its input");
-    step.padTop = PadBefore(op.padding, in.h, f.h, step.strideH, out.h);
-    step.padLeft = PadBefore(op.padding, in.w, f.w, step.strideW, out.w);
+    SetWindow(op, padded, &step);
     StoreResult(op.output, true, &step);
+    return true;
+  }
+
+  // A filter's input seen through a folded PAD: the padding's own input, and how much the
+  // padding put before it. The filter reads zeros past that input's edges either way.
+  struct Padded {
+    int tensor = -1;
+    int top = 0, left = 0;
+  };
+  Padded Unpadded(int tensor) const {
+    const int made = producer_[tensor];
+    if (made < 0 || g_.operations[made].kind != OpKind::Pad) return {tensor, 0, 0};
+    const Operation& pad = g_.operations[made];
+    return {pad.inputs[0], pad.padTop, pad.padLeft};
+  }
+  // Padding before the window, from the tensor the model pads (its SAME rule sees that size).
+  void SetWindow(const Operation& op, const Padded& padded, Step* step) const {
+    const Shape in = ShapeOf(op.inputs[0]);
+    const Shape out = ShapeOf(op.output);
+    step->padTop = PadBefore(op.padding, in.h, step->kernelH, step->strideH, out.h) + padded.top;
+    step->padLeft = PadBefore(op.padding, in.w, step->kernelW, step->strideW, out.w) + padded.left;
+    step->activation = ActivationOf(op.activation);
+  }
+
+  // No step: each reader of the padding reads its input with the offset (Unpadded).
+  bool LowerPad(int index) {
+    const Operation& op = g_.operations[index];
+    lowered_[index] = true;
+    if (isOutput_[size_t(op.output)]) return Fail("a padding as the graph's output does not run");
+    for (int reader : consumers_[op.output]) {
+      const Operation& r = g_.operations[reader];
+      if (!ReadsThroughAWindow(r.kind) || r.inputs[0] != op.output) {
+        return Fail("a padding read by anything but a window (convolution, pool) does not run");
+      }
+    }
+    return true;
+  }
+
+  bool LowerMaxPool(int index) {
+    const Operation& op = g_.operations[index];
+    lowered_[index] = true;
+    Step step;
+    step.kind = StepKind::MaxPool;
+    const Padded padded = Unpadded(Input(op, 0));
+    if (padded.top || padded.left) return Fail("a padded max pool does not run: zeros would win");
+    step.source = Stored(padded.tensor);
+    if (step.source < 0) return false;
+    step.kernelH = op.kernelH;
+    step.kernelW = op.kernelW;
+    step.strideH = std::max(op.strideH, 1);
+    step.strideW = std::max(op.strideW, 1);
+    SetWindow(op, padded, &step);
+    StoreResult(op.output, false, &step);
+    return true;
+  }
+
+  bool LowerDepthToSpace(int index) {
+    const Operation& op = g_.operations[index];
+    lowered_[index] = true;
+    Step step;
+    step.kind = StepKind::DepthToSpace;
+    step.source = Stored(Input(op, 0));
+    if (step.source < 0) return false;
+    step.kernelH = step.kernelW = op.blockSize;
+    step.activation = ActivationOf(op.activation);
+    StoreResult(op.output, false, &step);
+    return true;
+  }
+
+  // A reshape that keeps the four-dimensional shape is the same tensor; others and
+  // concatenations move values in a Gather step.
+  bool LowerGather(int index) {
+    const Operation& op = g_.operations[index];
+    lowered_[index] = true;
+    if (op.kind == OpKind::Reshape && ShapeOf(Input(op, 0)) == ShapeOf(op.output)) {
+      const int stored = Stored(Input(op, 0));
+      if (stored < 0) return false;
+      slot_[op.output] = stored;
+      return true;
+    }
+    if (op.inputs.empty() || op.inputs.size() > 4) return Fail("a concatenation of more than four tensors does not run");
+    Step step;
+    step.kind = StepKind::Gather;
+    step.axis = op.kind == OpKind::Reshape ? 0 : op.axis;
+    int* pieces[4] = {&step.source, &step.gate, &step.addend, &step.residual};
+    for (size_t i = 0; i < op.inputs.size(); ++i) {
+      *pieces[i] = Stored(op.inputs[i]);
+      if (*pieces[i] < 0) return false;
+    }
+    step.activation = ActivationOf(op.activation);
+    StoreResult(op.output, false, &step);
     return true;
   }
 
@@ -282,14 +385,14 @@ class Lowering {
     Step step;
     step.kind = StepKind::Depthwise;
     if (!SetFilter(op, &step)) return false;
-    step.source = Stored(Input(op, 0));
+    const Padded padded = Unpadded(Input(op, 0));
+    step.source = Stored(padded.tensor);
     if (step.source < 0) return false;
     const Shape in = plan_.slots[step.source];
     const Shape out = ShapeOf(op.output);
     if (ShapeOf(step.filter).c != in.c || out.c != in.c || ShapeOf(step.filter).n != 1)
       return Fail("only depthwise convolutions with a depth multiplier of 1 run");
-    step.padTop = PadBefore(op.padding, in.h, step.kernelH, step.strideH, out.h);
-    step.padLeft = PadBefore(op.padding, in.w, step.kernelW, step.strideW, out.w);
+    SetWindow(op, padded, &step);
     StoreResult(op.output, true, &step);
     return true;
   }
@@ -374,7 +477,7 @@ class Lowering {
       if (other < 0) return false;
       (op.kind == OpKind::Mul ? step.gate : step.addend) = other;
     }
-    step.activation = ActivationOf(op.kind);
+    step.activation = binary ? ActivationOf(op.activation) : ActivationOf(op.kind);
     StoreResult(op.output, true, &step);
     return true;
   }
@@ -391,11 +494,11 @@ class Lowering {
       case OpKind::Logistic:
       case OpKind::Mul:
       case OpKind::Add: return LowerElementwise(index);
-      case OpKind::Pad:
-      case OpKind::MaxPool2D:
-      case OpKind::DepthToSpace:
+      case OpKind::Pad: return LowerPad(index);
+      case OpKind::MaxPool2D: return LowerMaxPool(index);
+      case OpKind::DepthToSpace: return LowerDepthToSpace(index);
       case OpKind::Concatenation:
-      case OpKind::Reshape: break;
+      case OpKind::Reshape: return LowerGather(index);
     }
     return Fail("operation " + std::to_string(index) + " is of a kind that does not run");
   }

@@ -20,9 +20,13 @@ enum class StepKind {
   Depthwise,
   Mean,           // sums over blocks of kernelW x kernelH pixels, over the divisor
   Elementwise,    // act(source * gate + addend), each operand resampled to the output size
+  MaxPool,        // the largest value of each kernelW x kernelH window at the stride
+  // Values moved channel by channel: a reshape of the source (axis 0), or the source, gate,
+  // addend and residual slots (those in use) one after the other along axis 1, 2 or 3.
+  Gather,
 };
 
-enum class Activation { None, Relu, HardSwish, Logistic };
+enum class Activation { None, Relu, HardSwish, Logistic, Relu6 };
 
 // A slot is one stored tensor. Its shape is the tensor's, or the low-resolution tensor that
 // a resize reads from when the resize itself is folded into its consumers.
@@ -37,6 +41,7 @@ struct Step {
   int filter = -1, bias = -1;  // graph tensors (constants)
   int kernelH = 1, kernelW = 1, strideH = 1, strideW = 1, padTop = 0, padLeft = 0;
   float divisor = 1.0f;  // Mean
+  int axis = 0;          // Gather
 };
 
 struct Plan {

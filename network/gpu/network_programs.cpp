@@ -6,6 +6,8 @@
 #include "glsl/kDepthToSpaceFS.h"
 #include "glsl/kDepthwiseFS.h"
 #include "glsl/kElementwiseFS.h"
+#include "glsl/kGatherFS.h"
+#include "glsl/kMaxPoolFS.h"
 #include "glsl/kMeanFS.h"
 #include "glsl/kNetworkCommonGLSL.h"
 #include "glsl/kNetworkPassVS.h"
@@ -13,16 +15,16 @@
 #include "glsl/kNetworkSourceGLSL.h"
 #include "glsl/kNetworkWindowGLSL.h"
 #include "glsl/kStretchFS.h"
-#include "network/gpu/pass_layout.h"
 
 namespace vyr::network {
 
 bool ProgramKey::operator<(const ProgramKey& o) const {
-  return std::tie(kind, outputs) < std::tie(o.kind, o.outputs);
+  return std::tie(kind, outputs, weightVectors) < std::tie(o.kind, o.outputs, o.weightVectors);
 }
 
-ProgramKey ProgramKeyOf(StepKind kind, int outputs) {
-  return {kind == StepKind::TransposeConv ? StepKind::Conv : kind, outputs};
+ProgramKey ProgramKeyOf(StepKind kind, int outputs, int weightVectors) {
+  const bool weighted = kind == StepKind::Conv || kind == StepKind::TransposeConv || kind == StepKind::Depthwise;
+  return {kind == StepKind::TransposeConv ? StepKind::Conv : kind, outputs, weighted ? weightVectors : 0};
 }
 
 std::string NetworkVertexText() { return glsl::kNetworkPassVS; }
@@ -33,7 +35,7 @@ std::string NetworkFragmentText(const ProgramKey& key) {
     text += "#define " + std::string(name) + " " + std::to_string(value) + "\n";
   };
   define("OUTPUTS", key.outputs);
-  define("WEIGHT_VECTORS", kWeightVectors);
+  if (key.weightVectors > 0) define("WEIGHT_VECTORS", key.weightVectors);
   text += glsl::kNetworkCommonGLSL;
   switch (key.kind) {
     case StepKind::Stretch:
@@ -64,6 +66,13 @@ std::string NetworkFragmentText(const ProgramKey& key) {
       text += glsl::kNetworkResultGLSL;
       text += glsl::kDepthToSpaceFS;
       break;
+    case StepKind::MaxPool:
+      text += glsl::kNetworkResultGLSL;
+      text += glsl::kMaxPoolFS;
+      break;
+    case StepKind::Gather:
+      text += glsl::kGatherFS;
+      break;
   }
   return text;
 }
@@ -88,11 +97,20 @@ bool NetworkProgram::Build(const ProgramKey& key) {
   locations_.visible = at("visible");
   locations_.channels = at("channels");
   locations_.divisor = at("divisor");
+  locations_.outputLayers = at("outputLayers");
+  locations_.sourceLayers = at("sourceLayers");
+  locations_.gateLayers = at("gateLayers");
+  locations_.addendLayers = at("addendLayers");
+  locations_.firstInput = at("firstInput");
+  locations_.inputLayers = at("inputLayers");
+  locations_.partialLoops = at("partialLoops");
+  locations_.pieceShapes = at("pieceShapes");
+  locations_.axis = at("axis");
   // Sampler units and the block binding are the program's own state: the same for every
   // instance sharing it, so setting them again is harmless.
   const std::pair<const char*, GLint> units[] = {{"source", kSourceUnit},   {"picture", kSourceUnit},
                                                  {"gate", kGateUnit},       {"addend", kAddendUnit},
-                                                 {"residual", kResidualUnit}};
+                                                 {"residual", kResidualUnit}, {"partial", kPartialUnit}};
   for (const auto& [name, unit] : units) {
     GLint location = at(name);
     if (location >= 0) glProgramUniform1i(program, location, unit);

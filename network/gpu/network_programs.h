@@ -14,19 +14,21 @@ namespace vyr::network {
 struct ProgramKey {
   StepKind kind = StepKind::Elementwise;
   int outputs = 1;
+  int weightVectors = 0;  // the size of its uniform block; 0 for kinds without weights
   bool operator<(const ProgramKey& o) const;
 };
 
-// The program a draw of a `kind` step computing `outputs` layers runs: a transposed
-// convolution runs the Conv program.
-ProgramKey ProgramKeyOf(StepKind kind, int outputs);
+// The program a draw of a `kind` step computing `outputs` layers runs, its weights in blocks
+// of `weightVectors`: a transposed convolution runs the Conv program.
+ProgramKey ProgramKeyOf(StepKind kind, int outputs, int weightVectors);
 
 // The vertex and fragment texts of a variant (composed from the embedded pieces).
 std::string NetworkVertexText();
 std::string NetworkFragmentText(const ProgramKey& key);
 
-// Texture units: the source (or the picture), the gate, the addend, the residual.
-enum NetworkUnit : GLuint { kSourceUnit = 0, kGateUnit = 1, kAddendUnit = 2, kResidualUnit = 3 };
+// Texture units: the source (or the picture), the gate, the addend, the residual, the
+// partial sums of a split source (kDrawTextureUnits of them).
+enum NetworkUnit : GLuint { kSourceUnit = 0, kGateUnit = 1, kAddendUnit = 2, kResidualUnit = 3, kPartialUnit = 4 };
 // Uniform block binding of the weights.
 constexpr GLuint kWeightsBinding = 0;
 
@@ -44,6 +46,9 @@ class NetworkProgram {
     GLint outputSize = -1, flipRows = -1, firstSlice = -1, activationLoops = -1, residualLoops = -1;
     GLint sourceSize = -1, gateSize = -1, addendSize = -1, gateLoops = -1, addendLoops = -1;
     GLint kernelSize = -1, stride = -1, padBefore = -1, visible = -1, channels = -1, divisor = -1;
+    GLint outputLayers = -1, sourceLayers = -1, gateLayers = -1, addendLayers = -1;
+    GLint firstInput = -1, inputLayers = -1, partialLoops = -1;
+    GLint pieceShapes = -1, axis = -1;
   };
   const Locations& Uniforms() const { return locations_; }
 

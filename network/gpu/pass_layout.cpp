@@ -5,21 +5,109 @@
 
 namespace vyr::network {
 
-std::vector<DrawSlices> SplitLayers(StepKind kind, int layers) {
-  if (kind == StepKind::Stretch || (kind == StepKind::DepthToSpace && layers == 1)) return {{0, 1, 1}};
+namespace {
+
+bool IsConvolution(StepKind kind) { return kind == StepKind::Conv || kind == StepKind::TransposeConv; }
+
+}  // namespace
+
+bool CapacityOf(const gpu::GLLimits& limits, DrawCapacity* capacity, std::string* error) {
+  const int targets = std::min(limits.drawBuffers, limits.colorAttachments);
+  if (targets < 4 || limits.textureUnits < kDrawTextureUnits || limits.uniformBufferBindings < 1 ||
+      limits.fragmentUniformBlocks < 1 || limits.uniformBlockBytes < 16 * 16) {
+    *error = "the GL context allows less than a network draw needs (four targets, five texture units, a uniform block)";
+    return false;
+  }
+  capacity->outputs = targets >= 8 ? 8 : 4;
+  capacity->weightVectors = std::min(limits.uniformBlockBytes / 16, kLargestWeightBlock);
+  return true;
+}
+
+StepExtent ExtentOf(const Graph& graph, const Plan& plan, const Step& step, int pictureSlot) {
+  StepExtent extent;
+  extent.kind = step.kind;
+  const Shape& out = plan.slots[size_t(step.output)];
+  extent.layers = SliceCount(out.c);
+  extent.oneTarget = step.output == pictureSlot;
+  if (step.source >= 0) extent.sourceLayers = SliceCount(plan.slots[size_t(step.source)].c);
+  // A transposed convolution runs as a 1x1 one.
+  if (step.filter >= 0 && step.kind != StepKind::TransposeConv) {
+    const Shape& f = graph.tensors[size_t(step.filter)].shape;
+    extent.taps = f.h * f.w;
+  }
+  return extent;
+}
+
+int WeightVectors(const StepExtent& step, int outputs, int inputs) {
+  if (IsConvolution(step.kind)) return outputs + step.taps * inputs * outputs * 4;
+  if (step.kind == StepKind::Depthwise) return outputs + step.taps * outputs;
+  return 0;
+}
+
+std::vector<DrawSlices> SplitLayers(const StepExtent& step, const DrawCapacity& capacity, std::string* error) {
+  const int layers = step.layers;
+  const int all = step.sourceLayers;
+  if (step.kind == StepKind::Stretch || (step.kind == StepKind::DepthToSpace && layers == 1) ||
+      (step.oneTarget && !IsConvolution(step.kind) && step.kind != StepKind::Depthwise))
+    return {{0, 1, 1, 0, all}};
   // Only a convolution reads each input layer for every output layer: the others gain
-  // nothing from computing eight at once.
-  const bool convolution = kind == StepKind::Conv || kind == StepKind::TransposeConv;
-  const int most = convolution ? 8 : 4;
+  // nothing from computing eight at once. Four with the whole source beat eight that
+  // must split it.
+  const bool convolution = IsConvolution(step.kind);
+  int most = convolution ? capacity.outputs : 4;
+  if (most > 4 && WeightVectors(step, most, all) > capacity.weightVectors) most = 4;
   std::vector<DrawSlices> split;
   for (int first = 0; first < layers; first += most) {
-    int count = std::min(layers - first, most);
+    const int count = std::min(layers - first, most);
     int outputs = count > 4 ? 8 : 4;
     // One layer alone: the transposed convolution's four taps of one channel.
-    if (count == 1 && layers == 1 && convolution) outputs = 1;
-    split.push_back(DrawSlices{first, count, outputs});
+    if (count == 1 && layers == 1 && (convolution || step.oneTarget)) outputs = 1;
+    int perDraw = all;
+    if (convolution) {
+      perDraw = (capacity.weightVectors - outputs) / (step.taps * outputs * 4);
+    } else if (WeightVectors(step, outputs, all) > capacity.weightVectors) {
+      perDraw = 0;
+    }
+    if (perDraw < 1) {
+      *error = "the weights of one layer do not fit a uniform block of " +
+               std::to_string(capacity.weightVectors * 16) + " bytes";
+      return {};
+    }
+    // Equal shares: the draws of a split source cost alike.
+    const int draws = (all + perDraw - 1) / perDraw;
+    const int share = (all + draws - 1) / draws;
+    for (int input = 0; input < all || input == 0; input += share) {
+      DrawSlices draw{first, count, outputs, input, std::min(share, all - input)};
+      draw.continues = input > 0;
+      draw.finishes = input + share >= all;
+      split.push_back(draw);
+      if (!convolution) break;
+    }
   }
   return split;
+}
+
+bool PlanDraws(const Graph& graph, const Plan& plan, const gpu::GLLimits& limits, int pictureSlot,
+               DrawCapacity* capacity, std::vector<PlannedDraw>* draws, std::string* error) {
+  draws->clear();
+  if (!CapacityOf(limits, capacity, error)) return false;
+  for (const Shape& slot : plan.slots) {
+    // Stored sizes are never powers of two: one more than the tensor's at most.
+    if (slot.w + 1 > limits.textureSize || slot.h + 1 > limits.textureSize) {
+      *error = "a tensor is larger than the GL context's textures may be";
+      return false;
+    }
+    if (SliceCount(slot.c) > limits.arrayTextureLayers) {
+      *error = "a tensor has more layers than the GL context's array textures";
+      return false;
+    }
+  }
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    const std::vector<DrawSlices> split = SplitLayers(ExtentOf(graph, plan, plan.steps[i], pictureSlot), *capacity, error);
+    if (split.empty()) return false;
+    for (const DrawSlices& slices : split) draws->push_back(PlannedDraw{i, slices});
+  }
+  return true;
 }
 
 std::vector<float> PackWeights(const Graph& graph, const Step& step, const Shape& source, const DrawSlices& draw) {
@@ -29,8 +117,9 @@ std::vector<float> PackWeights(const Graph& graph, const Step& step, const Shape
   const Shape& f = filter.shape;
   const int V = draw.outputs;
   const int taps = f.h * f.w;
+  // A draw that continues a split sum starts from the partial sums, not the bias.
   auto biasOf = [&](int channel) {
-    return step.bias >= 0 ? graph.tensors[step.bias].values[size_t(channel)] : 0.0f;
+    return step.bias >= 0 && !draw.continues ? graph.tensors[step.bias].values[size_t(channel)] : 0.0f;
   };
   std::vector<float> packed;
   auto vec4At = [&](size_t index) { return packed.begin() + std::ptrdiff_t(index * 4); };
@@ -58,7 +147,7 @@ std::vector<float> PackWeights(const Graph& graph, const Step& step, const Shape
   };
   auto biasOfOutput = [&](int oc) { return biasOf(transposed ? oc % f.n : oc); };
   const int packedTaps = transposed ? 1 : taps;
-  const int layers = SliceCount(source.c);
+  const int layers = draw.inputs > 0 ? draw.inputs : SliceCount(source.c);
   packed.assign(size_t(V + packedTaps * layers * V * 4) * 4, 0.0f);
   for (int o = 0; o < draw.count; ++o) {
     for (int r = 0; r < 4; ++r) {
@@ -69,7 +158,7 @@ std::vector<float> PackWeights(const Graph& graph, const Step& step, const Shape
         for (int s = 0; s < layers; ++s) {
           size_t matrix = size_t(V + ((t * layers + s) * V + o) * 4);
           for (int j = 0; j < 4; ++j) {
-            int ic = 4 * s + j;
+            int ic = 4 * (draw.firstInput + s) + j;
             if (ic >= inChannels) continue;
             vec4At(matrix + size_t(j))[r] = weight(oc, t, ic);
           }

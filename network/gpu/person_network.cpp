@@ -9,10 +9,10 @@ PersonNetwork::~PersonNetwork() = default;
 PersonNetwork::PersonNetwork(PersonNetwork&&) noexcept = default;
 PersonNetwork& PersonNetwork::operator=(PersonNetwork&&) noexcept = default;
 
-bool PersonNetwork::Create(const Graph& graph, std::string* error) {
+bool PersonNetwork::Create(const Graph& graph, const gpu::GLLimits& limits, std::string* error) {
   Reset();
   auto runner = std::make_unique<GraphRunner>();
-  if (!runner->Create(graph, error)) return false;
+  if (!runner->Create(graph, limits, error)) return false;
   // A picture in, one channel of probability out at its size.
   const Shape& in = runner->InputShape();
   const Shape& out = runner->OutputShape();

@@ -3,13 +3,14 @@
 // Activations live in float textures, four channels per texel; each kind of operator is
 // one program shared with every other instance on the same context. Owns every GL object
 // it made from Create until Reset or destruction (both need the context current).
-// Run draws with texture units 0 to 3 and uniform block binding 0, and leaves them empty.
+// Run draws with texture units 0 to 4 and uniform block binding 0, and leaves them as found.
 #include <GL/glew.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/gpu/gl_limits.h"
 #include "network/model/graph.h"
 
 namespace vyr::network {
@@ -25,9 +26,10 @@ class PersonNetwork {
   PersonNetwork(const PersonNetwork&) = delete;
   PersonNetwork& operator=(const PersonNetwork&) = delete;
 
-  // Builds or shares the programs and uploads the weights. False, and empty, when the
-  // graph holds something the runner cannot run or GL fails; the reason in *error if given.
-  bool Create(const Graph& graph, std::string* error = nullptr);
+  // Builds or shares the programs and uploads the weights, its draws split to fit `limits`.
+  // False, and empty, when the graph holds something the runner cannot run within them or
+  // GL fails; the reason in *error if given.
+  bool Create(const Graph& graph, const gpu::GLLimits& limits, std::string* error = nullptr);
   void Reset();
   bool Exists() const;
 

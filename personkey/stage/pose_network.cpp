@@ -20,7 +20,7 @@ std::vector<std::string> OutputNames(network::PoseModel model) {
 PoseNetwork::PoseNetwork() = default;
 PoseNetwork::~PoseNetwork() = default;
 
-bool PoseNetwork::Create(network::PoseModel model, std::string* error) {
+bool PoseNetwork::Create(network::PoseModel model, const gpu::GLLimits& limits, std::string* error) {
   Reset();
   const network::ModelBytes bytes = network::EmbeddedModel(model);
   const std::vector<std::string> names = OutputNames(model);
@@ -38,7 +38,7 @@ bool PoseNetwork::Create(network::PoseModel model, std::string* error) {
     }
   }
   auto runner = std::make_unique<network::GraphRunner>();
-  if (!runner->Create(graph, error, network::GraphRunner::OutputForm::Tensors)) return false;
+  if (!runner->Create(graph, limits, error, network::GraphRunner::OutputForm::Tensors)) return false;
   const network::Shape& in = runner->InputShape();
   if (in.h != in.w) {
     if (error) *error = "the model's input is not square";

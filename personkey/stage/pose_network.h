@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/gpu/gl_limits.h"
 #include "network/models/embedded_models.h"
 #include "personkey/stage/stage_network.h"
 
@@ -26,8 +27,9 @@ class PoseNetwork final : public StageNetwork {
   PoseNetwork(const PoseNetwork&) = delete;
   PoseNetwork& operator=(const PoseNetwork&) = delete;
 
-  // False, and empty, with the reason in *error, when the model cannot be read or run here.
-  bool Create(network::PoseModel model, std::string* error = nullptr);
+  // False, and empty, with the reason in *error, when the model cannot be read or run within
+  // `limits`.
+  bool Create(network::PoseModel model, const gpu::GLLimits& limits, std::string* error = nullptr);
   void Reset();
   bool Exists() const { return runner_ != nullptr; }
 

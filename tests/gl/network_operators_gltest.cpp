@@ -1,5 +1,6 @@
 // Each kind of operator, and each way the runner folds one into its neighbour, run on the
-// GPU from random tensors and compared with the CPU float32 reference.
+// GPU from random tensors and compared with the CPU float32 reference, under the context's
+// limits and under OpenGL 4.1's minimums (draws split further), which must agree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "network/gpu/pass_layout.h"
 #include "tests/support/gl_test.h"
 #include "tests/support/glsl_runner.h"
+#include "tests/support/limit_sets.h"
 #include "tests/support/network_reference.h"
 
 namespace vyr::test {
@@ -72,6 +74,25 @@ class GraphBuilder {
     const int c = graph_.tensors[x].shape.c;
     return Op(OpKind::DepthwiseConv2D, {x, Constant({1, kernel, kernel, c}, 1.0f / float(kernel)), Constant({1, 1, 1, c})},
               out, stride, Padding::Same);
+  }
+  // The operation that made `tensor`, to set what Op does not.
+  Operation& MadeBy(int tensor) {
+    for (Operation& op : graph_.operations) {
+      if (op.output == tensor) return op;
+    }
+    return graph_.operations.back();
+  }
+  int Fused(int tensor, network::FusedActivation activation) {
+    MadeBy(tensor).activation = activation;
+    return tensor;
+  }
+  int Pad(int x, int before, int after) {
+    Shape s = graph_.tensors[x].shape;
+    int out = Op(OpKind::Pad, {x}, {1, s.h + before + after, s.w + before + after, s.c});
+    Operation& op = MadeBy(out);
+    op.padTop = op.padLeft = before;
+    op.padBottom = op.padRight = after;
+    return out;
   }
   Graph Finish(int output) { return Finish(std::vector<int>{output}); }
   Graph Finish(std::vector<int> outputs) {
@@ -156,6 +177,24 @@ const OperatorCase kCases[] = {
        int sum = b.Op(OpKind::Add, {skip, low}, {1, 72, 128, 16});
        return b.Finish(b.Op(OpKind::GlobalAverage, {sum}, {1, 1, 1, 16}));
      }},
+    {"3x3 convolution over 128 channels with relu and a residual: its source summed in several draws",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 6, 5, 128});
+       int c = b.Conv(x, 128, 3, 1, Padding::Same, {1, 6, 5, 128});
+       int r = b.Op(OpKind::Relu, {c}, {1, 6, 5, 128});
+       return b.Finish(b.Op(OpKind::Add, {x, r}, {1, 6, 5, 128}));
+     }},
+    {"3x3 convolution over 128 channels into one, its source summed in several draws",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 7, 4, 128});
+       int c = b.Conv(x, 1, 3, 1, Padding::Same, {1, 7, 4, 1});
+       return b.Finish(b.Op(OpKind::Logistic, {c}, {1, 7, 4, 1}));
+     }},
+    {"a one-channel output from an elementwise step",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 5, 6, 1});
+       return b.Finish(b.Op(OpKind::HardSwish, {x}, {1, 5, 6, 1}));
+     }},
     {"transposed convolution 2x2 stride 2 with logistic",
      [](GraphBuilder& b) {
        int x = b.Input({1, 6, 9, 16});
@@ -180,6 +219,80 @@ const OperatorCase kCases[] = {
        int q = b.Op(OpKind::Add, {p, x}, {1, 6, 7, 10});
        return b.Finish(b.Op(OpKind::Logistic, {q}, {1, 6, 7, 10}));
      }},
+    {"padding folded into a stride-2 depthwise 3x3 and a 3x3 convolution, relu6",
+     [](GraphBuilder& b) {
+       using network::FusedActivation;
+       int x = b.Input({1, 10, 9, 12});
+       int padded = b.Pad(x, 1, 1);
+       int d = b.Fused(b.Op(OpKind::DepthwiseConv2D, {padded, b.Constant({1, 3, 3, 12}, 0.8f), b.Constant({1, 1, 1, 12})},
+                            {1, 5, 5, 12}, 2, Padding::Valid), FusedActivation::Relu6);
+       int c = b.Fused(b.Conv(padded, 8, 3, 2, Padding::Valid, {1, 5, 5, 8}), FusedActivation::Relu);
+       int wide = b.Pad(c, 2, 2);
+       int e = b.Op(OpKind::DepthwiseConv2D, {wide, b.Constant({1, 5, 5, 8}, 0.5f), b.Constant({1, 1, 1, 8})},
+                    {1, 3, 3, 8}, 2, Padding::Valid);
+       return b.Finish({d, e});
+     }},
+    {"additions with a fused relu6 are neither folded as a residual nor as an input",
+     [](GraphBuilder& b) {
+       using network::FusedActivation;
+       int x = b.Input({1, 6, 7, 8});
+       int c = b.Conv(x, 8, 1, 1, Padding::Same, {1, 6, 7, 8});
+       int sum = b.Fused(b.Op(OpKind::Add, {c, x}, {1, 6, 7, 8}), FusedActivation::Relu6);
+       int again = b.Fused(b.Op(OpKind::Add, {sum, x}, {1, 6, 7, 8}), FusedActivation::Relu6);
+       return b.Finish(b.Conv(again, 4, 3, 1, Padding::Same, {1, 6, 7, 4}));
+     }},
+    {"a convolution with a fused relu6 on an upsampled tensor stays at the high resolution",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 4, 5, 16});
+       int up = b.Op(OpKind::ResizeBilinear, {x}, {1, 8, 10, 16});
+       return b.Finish(b.Fused(b.Conv(up, 8, 1, 1, Padding::Valid, {1, 8, 10, 8}), network::FusedActivation::Relu6));
+     }},
+    {"max pool 2x2 stride 2, a 2x2 convolution to one pixel and reshapes to vectors",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 4, 4, 20});
+       int pooled = b.Op(OpKind::MaxPool2D, {x}, {1, 2, 2, 20}, 2, Padding::Valid);
+       b.MadeBy(pooled).kernelH = b.MadeBy(pooled).kernelW = 2;
+       int one = b.Conv(pooled, 13, 2, 1, Padding::Valid, {1, 1, 1, 13});
+       int flag = b.Conv(pooled, 1, 2, 1, Padding::Valid, {1, 1, 1, 1});
+       int kept = b.Op(OpKind::Reshape, {one}, {1, 1, 1, 13});
+       int probability = b.Op(OpKind::Reshape, {b.Op(OpKind::Logistic, {flag}, {1, 1, 1, 1})}, {1, 1, 1, 1});
+       return b.Finish({kept, probability, pooled});
+     }},
+    {"max pool 3x3 stride 2 under SAME: windows past the edge see only the inside",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 7, 8, 4});
+       int shifted = b.Conv(x, 4, 1, 1, Padding::Same, {1, 7, 8, 4});
+       int pooled = b.Op(OpKind::MaxPool2D, {shifted}, {1, 4, 4, 4}, 2, Padding::Same);
+       b.MadeBy(pooled).kernelH = b.MadeBy(pooled).kernelW = 3;
+       return b.Finish(pooled);
+     }},
+    {"depth to space, block 2, into a padded depthwise",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 3, 4, 24});
+       int moved = b.Op(OpKind::DepthToSpace, {x}, {1, 6, 8, 6});
+       b.MadeBy(moved).blockSize = 2;
+       int d = b.Op(OpKind::DepthwiseConv2D, {b.Pad(moved, 1, 1), b.Constant({1, 3, 3, 6}), b.Constant({1, 1, 1, 6})},
+                    {1, 3, 4, 6}, 2, Padding::Valid);
+       return b.Finish({moved, d});
+     }},
+    {"the detector's heads: reshapes to [1, A, C] concatenated along A, and along channels",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 4, 4, 8});
+       int fine = b.Conv(x, 24, 1, 1, Padding::Same, {1, 4, 4, 24});
+       int coarse = b.Conv(b.Op(OpKind::MaxPool2D, {x}, {1, 2, 2, 8}, 2, Padding::Valid), 72, 1, 1, Padding::Same,
+                           {1, 2, 2, 72});
+       b.MadeBy(b.MadeBy(coarse).inputs[0]).kernelH = b.MadeBy(b.MadeBy(coarse).inputs[0]).kernelW = 2;
+       int a = b.Op(OpKind::Reshape, {fine}, {1, 1, 32, 12});
+       int c = b.Op(OpKind::Reshape, {coarse}, {1, 1, 24, 12});
+       int boxes = b.Op(OpKind::Concatenation, {a, c, a}, {1, 1, 88, 12});
+       b.MadeBy(boxes).axis = 2;
+       int scores = b.Op(OpKind::Reshape, {b.Conv(x, 2, 1, 1, Padding::Same, {1, 4, 4, 2})}, {1, 1, 32, 1});
+       int rows = b.Op(OpKind::Concatenation, {fine, fine}, {1, 8, 4, 24});
+       b.MadeBy(rows).axis = 1;
+       int mixed = b.Op(OpKind::Concatenation, {x, b.Conv(x, 3, 1, 1, Padding::Same, {1, 4, 4, 3})}, {1, 4, 4, 11});
+       b.MadeBy(mixed).axis = 3;
+       return b.Finish({boxes, scores, rows, mixed});
+     }},
     {"an upsampled tensor as the output",
      [](GraphBuilder& b) {
        int x = b.Input({1, 3, 5, 6});
@@ -199,26 +312,40 @@ TEST_F(NetworkOperatorsGLTest, EveryOperatorKindMatchesTheReference) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(-2.0f, 2.0f);
     for (float& v : input.values) v = value(random);
-    const Tensor expected = reference::RunGraph(graph, input)[size_t(graph.outputs[0])];
+    const std::vector<Tensor> all = reference::RunGraph(graph, input);
 
-    network::GraphRunner runner;
-    std::string error;
-    ASSERT_TRUE(runner.Create(graph, &error)) << error;
-    ASSERT_TRUE(runner.RunOnInput(input.values));
-    std::vector<float> actual;
-    ASSERT_TRUE(runner.ReadOutput(&actual));
-    ASSERT_EQ(actual.size(), expected.values.size());
-    double worst = 0.0;
-    for (size_t i = 0; i < actual.size(); ++i) {
-      ASSERT_TRUE(std::isfinite(actual[i])) << "at " << i;
-      // float32 sums in another order: a few units in the last place of values near 1.
-      double bound = 1e-4 * std::max(1.0, double(std::fabs(expected.values[i])));
-      ASSERT_NEAR(actual[i], expected.values[i], bound) << "at " << i;
-      worst = std::max(worst, double(std::fabs(actual[i] - expected.values[i])));
+    // Every output under both sets of limits, in turn.
+    std::vector<std::vector<float>> answers;
+    for (const NamedLimits& limits : ContextAndMinimumLimits()) {
+      SCOPED_TRACE(limits.name);
+      network::GraphRunner runner;
+      std::string error;
+      ASSERT_TRUE(runner.Create(graph, limits.limits, &error)) << error;
+      ASSERT_TRUE(runner.RunOnInput(input.values));
+      double worst = 0.0;
+      std::vector<float> outputs;
+      for (int k = 0; k < runner.OutputCount(); ++k) {
+        SCOPED_TRACE("output " + std::to_string(k));
+        const Tensor& expected = all[size_t(graph.outputs[size_t(k)])];
+        std::vector<float> actual;
+        ASSERT_TRUE(runner.ReadOutput(&actual, k));
+        ASSERT_EQ(actual.size(), expected.values.size());
+        for (size_t i = 0; i < actual.size(); ++i) {
+          ASSERT_TRUE(std::isfinite(actual[i])) << "at " << i;
+          // float32 sums in another order: a few units in the last place of values near 1.
+          double bound = 1e-4 * std::max(1.0, double(std::fabs(expected.values[i])));
+          ASSERT_NEAR(actual[i], expected.values[i], bound) << "at " << i;
+          worst = std::max(worst, double(std::fabs(actual[i] - expected.values[i])));
+        }
+        outputs.insert(outputs.end(), actual.begin(), actual.end());
+      }
+      std::printf("  %-90s %s: %d draws, max error %.2e\n", c.name, limits.name, runner.DrawCount(), worst);
+      answers.push_back(std::move(outputs));
+      runner.Reset();
+      EXPECT_NO_GL_ERROR(c.name);
     }
-    std::printf("  %-80s max error %.2e\n", c.name, worst);
-    runner.Reset();
-    EXPECT_NO_GL_ERROR(c.name);
+    // The same sums in the same order, however the draws split them.
+    for (size_t i = 0; i < answers[0].size(); ++i) ASSERT_NEAR(answers[1][i], answers[0][i], 1e-5) << "at " << i;
   }
 }
 
@@ -262,7 +389,7 @@ TEST_F(NetworkOperatorsGLTest, RunsFromAnInputTensorWrittenElsewhereIntoEveryOut
 
   network::GraphRunner runner;
   std::string error;
-  ASSERT_TRUE(runner.Create(graph, &error, network::GraphRunner::OutputForm::Tensors)) << error;
+  ASSERT_TRUE(runner.Create(graph, gpu::QueryGLLimits(), &error, network::GraphRunner::OutputForm::Tensors)) << error;
   ASSERT_EQ(runner.OutputCount(), 3);
   EXPECT_EQ(runner.OutputTexture(), 0u);
   const GLuint input = runner.InputTensorTexture();
@@ -319,17 +446,31 @@ TEST_F(NetworkOperatorsGLTest, RunsFromAnInputTensorWrittenElsewhereIntoEveryOut
 
 TEST_F(NetworkOperatorsGLTest, EveryProgramVariantBuildsHereAndInTheReferenceFrontEnd) {
   using network::StepKind;
-  // Every variant a draw of any step of up to 64 layers runs.
+  // Every variant a draw of any step of up to 64 layers runs, under either set of limits.
   std::set<network::ProgramKey> keys;
-  for (StepKind kind : {StepKind::Stretch, StepKind::Conv, StepKind::TransposeConv, StepKind::DepthToSpace,
-                        StepKind::Depthwise, StepKind::Mean, StepKind::Elementwise}) {
-    for (int layers = 1; layers <= 64; ++layers) {
-      for (const network::DrawSlices& slices : network::SplitLayers(kind, layers))
-        keys.insert(network::ProgramKeyOf(kind, slices.outputs));
+  for (const NamedLimits& limits : ContextAndMinimumLimits()) {
+    network::DrawCapacity capacity;
+    std::string error;
+    ASSERT_TRUE(network::CapacityOf(limits.limits, &capacity, &error)) << error;
+    for (StepKind kind : {StepKind::Stretch, StepKind::Conv, StepKind::TransposeConv, StepKind::DepthToSpace,
+                          StepKind::Depthwise, StepKind::Mean, StepKind::Elementwise, StepKind::MaxPool,
+                          StepKind::Gather}) {
+      for (int layers = 1; layers <= 64; ++layers) {
+        for (int sourceLayers : {1, 8, 32, 64}) {
+          for (int taps : {1, 9, 25}) {
+            for (bool oneTarget : {false, layers == 1}) {
+              const network::StepExtent extent{kind, layers, sourceLayers, taps, oneTarget};
+              for (const network::DrawSlices& slices : network::SplitLayers(extent, capacity, &error))
+                keys.insert(network::ProgramKeyOf(kind, slices.outputs, capacity.weightVectors));
+            }
+          }
+        }
+      }
     }
   }
   for (const network::ProgramKey& key : keys) {
-    SCOPED_TRACE("kind " + std::to_string(int(key.kind)) + ", " + std::to_string(key.outputs) + " outputs");
+    SCOPED_TRACE("kind " + std::to_string(int(key.kind)) + ", " + std::to_string(key.outputs) + " outputs, " +
+                 std::to_string(key.weightVectors) + " weight vectors");
     std::string log;
     EXPECT_TRUE(ValidateFragmentWithGlslang(network::NetworkFragmentText(key), &log)) << log;
     network::NetworkProgram program;

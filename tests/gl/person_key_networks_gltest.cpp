@@ -20,13 +20,13 @@ class ModelNetworksGLTest : public GLTest {};
 TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrAReset) {
   std::array<int, 2> builds{};
   // The full-body model stands for one that cannot run here: a graph the runner refuses.
-  personkey::ModelNetworks networks([&](ModelChoice model, network::PersonNetwork& network) {
+  personkey::ModelNetworks networks([&](ModelChoice model, const gpu::GLLimits& limits, network::PersonNetwork& network) {
     ++builds[size_t(model)];
-    if (model == ModelChoice::Fast) return personkey::BuildFromEmbeddedModel(model, network);
+    if (model == ModelChoice::Fast) return personkey::BuildFromEmbeddedModel(model, limits, network);
     network::Graph graph = EmbeddedGraph(network::PersonModel::Fast);
     graph.outputs = {graph.input};  // four channels out: refused
     std::string error;
-    const bool built = network.Create(graph, &error);
+    const bool built = network.Create(graph, limits, &error);
     EXPECT_FALSE(error.empty()) << "a refused graph says why";
     return built;
   });
@@ -51,7 +51,7 @@ TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrARes
       networks.Reset();
       fast = nullptr;
     }
-    const network::PersonNetwork* network = networks.Select(frame.selected);
+    const network::PersonNetwork* network = networks.Select(frame.selected, gpu::QueryGLLimits());
     if (frame.selected == ModelChoice::Fast) {
       ASSERT_NE(network, nullptr);
       EXPECT_TRUE(network->Exists());

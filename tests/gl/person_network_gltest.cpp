@@ -1,5 +1,5 @@
 // The person network through its public interface: both models on real photographs against
-// the CPU reference, the GL state left as found and never clipping the network, instances
+// the CPU reference, under the context's limits and OpenGL 4.1's minimums alike, the GL state left as found and never clipping the network, instances
 // sharing programs, Reset freeing.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "network/models/embedded_models.h"
 #include "tests/support/embedded_graph.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/limit_sets.h"
 #include "tests/support/network_reference.h"
 #include "tests/support/person_photos.h"
 
@@ -62,10 +63,13 @@ TEST_F(PersonNetworkGLTest, BothModelsMatchTheReferenceOnPhotographs) {
   for (PersonModel model : {PersonModel::Fast, PersonModel::FullBody}) {
     const network::Graph graph = EmbeddedGraph(model);
     const network::Shape in = graph.tensors[graph.input].shape;
-    PersonNetwork network;
-    ASSERT_TRUE(network.Create(graph));
-    ASSERT_EQ(network.InputWidth(), in.w);
-    ASSERT_EQ(network.InputHeight(), in.h);
+    std::vector<PersonNetwork> networks(2);
+    const std::vector<NamedLimits> limitSets = ContextAndMinimumLimits();
+    for (size_t l = 0; l < networks.size(); ++l) {
+      ASSERT_TRUE(networks[l].Create(graph, limitSets[l].limits));
+      ASSERT_EQ(networks[l].InputWidth(), in.w);
+      ASSERT_EQ(networks[l].InputHeight(), in.h);
+    }
     int padding = 0;
     for (const std::string& path : photos) {
       SCOPED_TRACE(path + " at " + std::to_string(in.w) + "x" + std::to_string(in.h));
@@ -79,19 +83,25 @@ TEST_F(PersonNetworkGLTest, BothModelsMatchTheReferenceOnPhotographs) {
       const float maxU = float(photo.width) / float(photo.width + padding);
       const float maxV = float(photo.height) / float(photo.height + padding);
       padding += 37;
-      const GLuint probability = network.Run(texture.Name(), maxU, maxV);
-      ASSERT_NE(probability, 0u);
-      const std::vector<float> actual = ReadProbability(probability, in.w, in.h);
-      double worst = 0.0;
-      for (size_t i = 0; i < actual.size(); ++i) {
-        ASSERT_TRUE(std::isfinite(actual[i]));
-        worst = std::max(worst, double(std::fabs(actual[i] - expected.values[i])));
+      std::vector<std::vector<float>> answers;
+      for (size_t l = 0; l < networks.size(); ++l) {
+        const GLuint probability = networks[l].Run(texture.Name(), maxU, maxV);
+        ASSERT_NE(probability, 0u);
+        const std::vector<float> actual = ReadProbability(probability, in.w, in.h);
+        double worst = 0.0;
+        for (size_t i = 0; i < actual.size(); ++i) {
+          ASSERT_TRUE(std::isfinite(actual[i]));
+          worst = std::max(worst, double(std::fabs(actual[i] - expected.values[i])));
+        }
+        // The reference sums in another order through 60-odd layers.
+        EXPECT_LT(worst, 1e-3);
+        std::printf("  %s %dx%d, %s: max probability error %.2e\n", path.c_str(), in.w, in.h, limitSets[l].name,
+                    worst);
+        answers.push_back(actual);
       }
-      // The reference sums in another order through 60-odd layers.
-      EXPECT_LT(worst, 1e-3);
-      std::printf("  %s %dx%d: max probability error %.2e\n", path.c_str(), in.w, in.h, worst);
+      for (size_t i = 0; i < answers[0].size(); ++i) ASSERT_NEAR(answers[1][i], answers[0][i], 1e-5) << "at " << i;
     }
-    network.Reset();
+    for (PersonNetwork& network : networks) network.Reset();
     EXPECT_NO_GL_ERROR("running the network");
   }
 }
@@ -173,7 +183,7 @@ TEST_F(PersonNetworkGLTest, CreateAndRunLeaveTheStateAsFound) {
   ASSERT_TRUE(LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/astronaut.png", photo, error)) << error;
   ffglex::GLTexture picture = PhotoTexture(photo, 0);
   PersonNetwork network;
-  ASSERT_TRUE(network.Create(EmbeddedGraph(PersonModel::Fast)));
+  ASSERT_TRUE(network.Create(EmbeddedGraph(PersonModel::Fast), gpu::QueryGLLimits()));
   GLStateSnapshot::Take().ExpectEqual(before);
   EXPECT_NE(network.Run(picture.Name(), 1.0f, 1.0f), 0u);
   GLStateSnapshot::Take().ExpectEqual(before);
@@ -193,7 +203,7 @@ TEST_F(PersonNetworkGLTest, AHostsScissorBoxViewportAndFramebufferNeitherClipNor
   ASSERT_TRUE(LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/camera.png", camera, error)) << error;
   ffglex::GLTexture picture = PhotoTexture(astronaut, 0), otherPicture = PhotoTexture(camera, 0);
   PersonNetwork network;
-  ASSERT_TRUE(network.Create(EmbeddedGraph(PersonModel::Fast)));
+  ASSERT_TRUE(network.Create(EmbeddedGraph(PersonModel::Fast), gpu::QueryGLLimits()));
   const GLuint output = network.Run(picture.Name(), 1.0f, 1.0f);
   ASSERT_NE(output, 0u);
   const std::vector<float> unclipped = ReadProbability(output, 256, 144);
@@ -239,10 +249,10 @@ TEST_F(PersonNetworkGLTest, InstancesShareProgramsAndResetFreesEverything) {
   const size_t programsBefore = ffglex::ProgramSharingTable::EntryCount();
 
   PersonNetwork first, second;
-  ASSERT_TRUE(first.Create(graph));
+  ASSERT_TRUE(first.Create(graph, gpu::QueryGLLimits()));
   const size_t programsOfOne = ffglex::ProgramSharingTable::EntryCount();
   EXPECT_GT(programsOfOne, programsBefore);
-  ASSERT_TRUE(second.Create(graph));
+  ASSERT_TRUE(second.Create(graph, gpu::QueryGLLimits()));
   EXPECT_EQ(ffglex::ProgramSharingTable::EntryCount(), programsOfOne) << "the second instance built its own programs";
 
   const GLuint firstOutput = first.Run(picture.Name(), 1.0f, 1.0f);
@@ -302,7 +312,7 @@ TEST_F(PersonNetworkGLTest, RefusesWhatItCannotRun) {
   // Another output: probability comes in one channel.
   network::Graph wide = graph;
   wide.outputs = {wide.input};
-  EXPECT_FALSE(network.Create(wide));
+  EXPECT_FALSE(network.Create(wide, gpu::QueryGLLimits()));
   EXPECT_FALSE(network.Exists());
   EXPECT_EQ(network.InputWidth(), 0);
   EXPECT_EQ(network.Run(1, 1.0f, 1.0f), 0u);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,26 @@ TEST_F(PersonKeyHostGLTest, TwoInstancesKeepTheirOwnMattesAndComeBackAfterReinst
   // A new instance of the same settings on the same picture gives the same frame: nothing
   // of the other instance or of the one before leaks into it.
   EXPECT_EQ(renewed.rgba, alone.rgba);
+}
+
+TEST_F(PersonKeyHostGLTest, BothModelsKeyTheSameFramesUnderGL41sMinimumLimits) {
+  MakeFrame(96, 64);
+  for (float model : {0.0f, 1.0f}) {
+    SCOPED_TRACE(model == 0.0f ? "Full Body" : "Fast");
+    FFInstanceID context = Instantiate();
+    Set(context, "Model", model);
+    const Picture atContextLimits = Frame(context, 0);
+    Deinstantiate(context);
+    // An instance plans with the limits it finds at instantiation.
+    setenv("VYR_GL_LIMITS", "minimum", 1);
+    FFInstanceID least = Instantiate();
+    unsetenv("VYR_GL_LIMITS");
+    Set(least, "Model", model);
+    const Picture atMinimumLimits = Frame(least, 0);
+    Deinstantiate(least);
+    ASSERT_GT(KeptShare(atContextLimits), 0.05) << "the frame compared holds a keyed person";
+    EXPECT_EQ(atMinimumLimits.rgba, atContextLimits.rgba);
+  }
 }
 
 TEST_F(PersonKeyHostGLTest, KeyedInputStaysKeyedAndTheMatteViewIsOpaqueGrey) {

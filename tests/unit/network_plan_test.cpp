@@ -75,29 +75,97 @@ TEST(NetworkPlan, RefusesWhatThePassesCannotRun) {
   refuse("no output", [&](Graph& g) { g.outputs = {-1}; });
 }
 
-TEST(NetworkPlan, LayersSplitIntoDrawsOfFewVariants) {
+TEST(NetworkPlan, LayersSplitIntoDrawsOfFewVariantsWithinTheBlock) {
+  const DrawCapacity large{4096, 8}, minimum{1024, 8}, fourTargets{4096, 4};
   struct Case {
-    StepKind kind;
-    int layers;
+    StepExtent step;
+    DrawCapacity capacity;
     std::vector<int> counts, outputs;
+    std::vector<int> shares;  // the source layers each draw of an output group sums
   };
   const Case cases[] = {
-      {StepKind::Conv, 1, {1}, {1}},          {StepKind::Conv, 4, {4}, {4}},
-      {StepKind::Conv, 6, {6}, {8}},          {StepKind::Conv, 18, {8, 8, 2}, {8, 8, 4}},
-      {StepKind::Conv, 22, {8, 8, 6}, {8, 8, 8}}, {StepKind::Depthwise, 22, {4, 4, 4, 4, 4, 2}, {4, 4, 4, 4, 4, 4}},
-      {StepKind::Mean, 4, {4}, {4}},
-      {StepKind::DepthToSpace, 1, {1}, {1}},  {StepKind::Stretch, 1, {1}, {1}},
+      {{StepKind::Conv, 1}, large, {1}, {1}, {1}},
+      {{StepKind::Conv, 4}, large, {4}, {4}, {1}},
+      {{StepKind::Conv, 6}, large, {6}, {8}, {1}},
+      {{StepKind::Conv, 18}, large, {8, 8, 2}, {8, 8, 4}, {1}},
+      {{StepKind::Conv, 22}, large, {8, 8, 6}, {8, 8, 8}, {1}},
+      {{StepKind::Conv, 22}, fourTargets, {4, 4, 4, 4, 4, 2}, {4, 4, 4, 4, 4, 4}, {1}},
+      {{StepKind::Depthwise, 22, 22, 9}, large, {4, 4, 4, 4, 4, 2}, {4, 4, 4, 4, 4, 4}, {22}},
+      {{StepKind::Mean, 4}, large, {4}, {4}, {1}},
+      {{StepKind::DepthToSpace, 1}, large, {1}, {1}, {1}},
+      {{StepKind::Stretch, 1}, large, {1}, {1}, {1}},
+      // A one-channel output takes one target whatever the kind.
+      {{StepKind::Elementwise, 1, 1, 1, true}, large, {1}, {1}, {1}},
+      {{StepKind::Mean, 1, 1, 1, true}, large, {1}, {1}, {1}},
+      // The selfie models' largest draw: eight layers from 32 fit 64 KB, four fit 16 KB.
+      {{StepKind::Conv, 8, 32, 1}, large, {8}, {8}, {32}},
+      {{StepKind::Conv, 8, 32, 1}, minimum, {4, 4}, {4, 4}, {32}},
+      // 3x3 over 32 layers fits neither: the source splits in equal shares.
+      {{StepKind::Conv, 8, 32, 9}, large, {4, 4}, {4, 4}, {16, 16}},
+      {{StepKind::Conv, 8, 32, 9}, minimum, {4, 4}, {4, 4}, {7, 7, 7, 7, 4}},
+      {{StepKind::Conv, 1, 32, 9, true}, minimum, {1}, {1}, {16, 16}},
   };
   for (const Case& c : cases) {
-    std::vector<DrawSlices> split = SplitLayers(c.kind, c.layers);
-    ASSERT_EQ(split.size(), c.counts.size()) << c.layers;
+    SCOPED_TRACE("kind " + std::to_string(int(c.step.kind)) + ", " + std::to_string(c.step.layers) + " layers from " +
+                 std::to_string(c.step.sourceLayers) + ", " + std::to_string(c.capacity.weightVectors) + " vectors");
+    std::string error;
+    const std::vector<DrawSlices> split = SplitLayers(c.step, c.capacity, &error);
+    ASSERT_EQ(split.size(), c.counts.size() * c.shares.size()) << error;
     int first = 0;
-    for (size_t i = 0; i < split.size(); ++i) {
-      EXPECT_EQ(split[i].first, first);
-      EXPECT_EQ(split[i].count, c.counts[i]);
-      EXPECT_EQ(split[i].outputs, c.outputs[i]);
-      first += split[i].count;
+    for (size_t group = 0; group < c.counts.size(); ++group) {
+      int input = 0;
+      for (size_t share = 0; share < c.shares.size(); ++share) {
+        const DrawSlices& draw = split[group * c.shares.size() + share];
+        EXPECT_EQ(draw.first, first);
+        EXPECT_EQ(draw.count, c.counts[group]);
+        EXPECT_EQ(draw.outputs, c.outputs[group]);
+        EXPECT_EQ(draw.firstInput, input);
+        EXPECT_EQ(draw.inputs, c.shares[share]);
+        EXPECT_EQ(draw.continues, share > 0);
+        EXPECT_EQ(draw.finishes, share + 1 == c.shares.size());
+        EXPECT_LE(WeightVectors(c.step, draw.outputs, draw.inputs), c.capacity.weightVectors);
+        input += c.shares[share];
+      }
+      first += c.counts[group];
     }
+  }
+}
+
+TEST(NetworkPlan, RefusesOnlyWhatNoSplitCanFit) {
+  std::string error;
+  // One input layer's 25 taps for one output layer are 101 vectors.
+  EXPECT_TRUE(SplitLayers({StepKind::Conv, 1, 4, 25}, DrawCapacity{64, 8}, &error).empty());
+  EXPECT_NE(error.find("do not fit"), std::string::npos) << error;
+  EXPECT_TRUE(SplitLayers({StepKind::Depthwise, 1, 1, 25}, DrawCapacity{64, 8}, &error).empty());
+
+  DrawCapacity capacity;
+  EXPECT_TRUE(CapacityOf(vyr::gpu::GL41Minimums(), &capacity, &error)) << error;
+  EXPECT_EQ(capacity.weightVectors, 1024);
+  EXPECT_EQ(capacity.outputs, 8);
+  vyr::gpu::GLLimits generous = vyr::gpu::GL41Minimums();
+  generous.uniformBlockBytes = 1 << 20;
+  EXPECT_TRUE(CapacityOf(generous, &capacity, &error));
+  EXPECT_EQ(capacity.weightVectors, kLargestWeightBlock) << "a program declares at most 64 KB";
+  vyr::gpu::GLLimits twoTargets = vyr::gpu::GL41Minimums();
+  twoTargets.drawBuffers = 2;
+  EXPECT_FALSE(CapacityOf(twoTargets, &capacity, &error));
+  EXPECT_FALSE(error.empty());
+
+  // Both models plan under GL 4.1's minimums; tensors deeper or wider than textures may be do not.
+  for (PersonModel model : {PersonModel::Fast, PersonModel::FullBody}) {
+    const Graph graph = EmbeddedGraph(model);
+    Plan plan;
+    std::vector<PlannedDraw> draws;
+    ASSERT_TRUE(PlanGraph(graph, &plan, &error)) << error;
+    EXPECT_TRUE(PlanDraws(graph, plan, vyr::gpu::GL41Minimums(), plan.outputSlots[0], &capacity, &draws, &error)) << error;
+    vyr::gpu::GLLimits shallow = vyr::gpu::GL41Minimums();
+    shallow.arrayTextureLayers = 8;
+    EXPECT_FALSE(PlanDraws(graph, plan, shallow, -1, &capacity, &draws, &error));
+    EXPECT_NE(error.find("layers"), std::string::npos) << error;
+    vyr::gpu::GLLimits narrow = vyr::gpu::GL41Minimums();
+    narrow.textureSize = 128;
+    EXPECT_FALSE(PlanDraws(graph, plan, narrow, -1, &capacity, &draws, &error));
+    EXPECT_NE(error.find("larger"), std::string::npos) << error;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Stage pass tests: network tensors as the runner stores them, made from values and read back.
+// Network tensors as the runner stores them, made from values, and framebuffers read back:
+// for the stage passes' tests, benchmarks and the networks standing in for the runner.
 #include <GL/glew.h>
 
 #include <vector>
