@@ -299,10 +299,12 @@ double GraphRunner::DrawWork(int draw) const {
       break;
     case StepKind::Depthwise:
     case StepKind::Mean:
+    case StepKind::MaxPool:
       perTexel = 2.0 * taps * outputs;
       break;
     case StepKind::DepthToSpace:
     case StepKind::Elementwise:
+    case StepKind::Gather:
       perTexel = 3.0 * outputs;
       break;
     case StepKind::Stretch:

@@ -285,7 +285,7 @@ TEST_F(PersonNetworkGLTest, AnswerSpreadOverCallsIsTheWholeRunsAndTheOneBeforeSt
   ASSERT_TRUE(LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/astronaut.png", after, error)) << error;
   ffglex::GLTexture beforeTexture = PhotoTexture(before, 0), afterTexture = PhotoTexture(after, 0);
   PersonNetwork network;
-  ASSERT_TRUE(network.Create(EmbeddedGraph(PersonModel::Fast)));
+  ASSERT_TRUE(network.Create(EmbeddedGraph(PersonModel::Fast), gpu::QueryGLLimits()));
   const int w = network.InputWidth(), h = network.InputHeight();
   const GLuint probability = network.Run(afterTexture.Name(), 1.0f, 1.0f);
   ASSERT_NE(probability, 0u);
