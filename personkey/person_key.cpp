@@ -59,7 +59,7 @@ void VYR_PersonKey::Clean() {
 }
 
 vyr::network::PersonNetwork* VYR_PersonKey::SelectedNetwork() {
-  return networks_.Select(vyr::personkey::ModelChoice(int(params_[vyr::personkey::kModel]->GetValue())), limits_);
+  return networks_.Select(int(params_[vyr::personkey::kModel]->GetValue()), limits_);
 }
 
 FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {

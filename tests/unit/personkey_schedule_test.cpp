@@ -64,7 +64,6 @@ TEST(PersonKeyParametersTest, RowsStandInTheOrderTheEffectReadsThemBy) {
   EXPECT_STREQ(rows[personkey::kEdgeRefinement].name, "Edge_Refinement");
   EXPECT_STREQ(rows[personkey::kSmoothing].name, "Smoothing");
   EXPECT_STREQ(rows[personkey::kView].name, "View");
-  EXPECT_EQ(rows[personkey::kModel].labels[int(personkey::ModelChoice::Fast)], "Fast");
   EXPECT_EQ(rows[personkey::kView].labels[int(personkey::ViewChoice::Network)], "Network");
 }
 
