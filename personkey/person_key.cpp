@@ -104,8 +104,10 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   const bool stage = IsPoseModel(model);
   if (stage) {
     probability_ = StageMatte(input, maxU, maxV, network);
-  } else if (schedule_.RunsThisFrame(int(params_[kNetworkRate]->GetValue()) + 1)) {
-    probability_ = network->Run(input.Handle, maxU, maxV);
+  } else {
+    const NetworkSchedule::Share share = schedule_.ThisFrame(int(params_[kNetworkRate]->GetValue()) + 1);
+    if (share.starts) network->StartAnswer();
+    if (const GLuint answer = network->Continue(input.Handle, maxU, maxV, share.workDone)) probability_ = answer;
   }
   if (probability_ == 0) {
     schedule_.Restart();
