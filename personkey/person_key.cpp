@@ -59,7 +59,7 @@ void VYR_PersonKey::Clean() {
 }
 
 vyr::network::PersonNetwork* VYR_PersonKey::SelectedNetwork() {
-  return networks_.Select(vyr::personkey::ModelChoice(int(params_[vyr::personkey::kModel]->GetValue())), limits_);
+  return networks_.Select(int(params_[vyr::personkey::kModel]->GetValue()), limits_);
 }
 
 FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {
@@ -82,9 +82,9 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
     keyedModel_ = model;
   }
   RestartOnCut(input, maxU, maxV);
-  if (schedule_.RunsThisFrame(int(params_[kNetworkRate]->GetValue()) + 1)) {
-    probability_ = network->Run(input.Handle, maxU, maxV);
-  }
+  const NetworkSchedule::Share share = schedule_.ThisFrame(int(params_[kNetworkRate]->GetValue()) + 1);
+  if (share.starts) network->StartAnswer();
+  if (const GLuint answer = network->Continue(input.Handle, maxU, maxV, share.workDone)) probability_ = answer;
   if (probability_ == 0) {
     schedule_.Restart();
     return FF_FAIL;

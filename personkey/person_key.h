@@ -1,9 +1,9 @@
 #pragma once
 // The person key: the input with a person matte as alpha, premultiplied. Each frame the
-// picture's signature tells a cut, the segmentation network runs (or its last answer is
-// carried; a cut makes it run), the matte is steadied and refined on the network's grid,
-// and the main program enlarges it along the picture's edges, shapes it and multiplies the
-// input by it.
+// picture's signature tells a cut, the segmentation network does its share of an answer
+// (the last finished answer is carried; a cut makes it do a whole one), the matte is
+// steadied and refined on the network's grid, and the main program enlarges it along the
+// picture's edges, shapes it and multiplies the input by it.
 #include <array>
 #include <memory>
 

@@ -20,8 +20,7 @@ enum Parameter { kModel, kNetworkRate, kHardness, kThreshold, kEdgeRefinement, k
 
 const std::array<ParameterRow, kParameterCount>& PersonKeyParameters();
 
-// Labels of kModel and kView, by index.
-enum class ModelChoice { FullBody = 0, Fast = 1 };
+// Labels of kView, by index; kModel's are the model table's rows.
 enum class ViewChoice { Keyed = 0, Matte = 1, Network = 2 };
 
 }  // namespace vyr::personkey
