@@ -90,6 +90,29 @@ TEST(NetworkPlan, RefusesWhatThePassesCannotRun) {
     g.tensors[conv.inputs[1]].shape.c += 1;
   });
   refuse("no output", [&](Graph& g) { g.outputs = {-1}; });
+
+  // Paddings ride in the windows that read them, and gathers take four pieces at most.
+  const Graph detector = EmbeddedGraph(PoseModel::Detector);
+  auto refuseInDetector = [&](const char* what, auto change) {
+    Graph broken = detector;
+    change(broken);
+    Plan plan;
+    std::string error;
+    EXPECT_FALSE(PlanGraph(broken, &plan, &error)) << what;
+    EXPECT_NE(error.find(what), std::string::npos) << error;
+    EXPECT_TRUE(plan.steps.empty()) << what;
+  };
+  refuseInDetector("a padding as the graph's output", [&](Graph& g) { g.outputs.push_back(first(g, OpKind::Pad).output); });
+  refuseInDetector("a padding read by anything but a window", [&](Graph& g) {
+    const int padded = first(g, OpKind::Pad).output;
+    Operation& add = first(g, OpKind::Add);
+    add.inputs[0] = padded;
+  });
+  refuseInDetector("a concatenation of more than four", [&](Graph& g) {
+    Operation& concat = first(g, OpKind::Concatenation);
+    concat.inputs.push_back(concat.inputs[0]);
+    concat.inputs.push_back(concat.inputs[1]);
+  });
 }
 
 TEST(NetworkPlan, ThePoseModelsLowerWithPaddingFoldedAndOutputsKept) {
