@@ -5,9 +5,14 @@ namespace vyr::personkey {
 const std::vector<ModelRow>& ModelTable() {
   using network::EmbeddedModel;
   using network::PersonModel;
+  using network::PoseModel;
   static const std::vector<ModelRow> rows = {
       {"Full Body", ModelKind::Selfie, {EmbeddedModel(PersonModel::FullBody)}, 256, 256},
       {"Fast", ModelKind::Selfie, {EmbeddedModel(PersonModel::Fast)}, 256, 144},
+      // The stage mode: the detector over the whole frame, then a landmark model per performer.
+      {"Stage", ModelKind::Pose, {EmbeddedModel(PoseModel::Detector), EmbeddedModel(PoseModel::LandmarkFull)}, 224, 224},
+      {"Stage Lite", ModelKind::Pose, {EmbeddedModel(PoseModel::Detector), EmbeddedModel(PoseModel::LandmarkLite)}, 224,
+       224},
   };
   return rows;
 }
@@ -24,6 +29,11 @@ int ModelIndex(const std::string& label) {
     if (label == rows[i].label) return int(i);
   }
   return -1;
+}
+
+bool IsPoseModel(int model) {
+  const std::vector<ModelRow>& rows = ModelTable();
+  return model >= 0 && size_t(model) < rows.size() && rows[size_t(model)].kind == ModelKind::Pose;
 }
 
 }  // namespace vyr::personkey

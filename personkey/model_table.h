@@ -29,4 +29,7 @@ std::vector<std::string> ModelLabels();
 // The index of the row labelled `label`; -1 when no row is.
 int ModelIndex(const std::string& label);
 
+// Whether row `model` is a pose pipeline (the stage mode) rather than a selfie network.
+bool IsPoseModel(int model);
+
 }  // namespace vyr::personkey

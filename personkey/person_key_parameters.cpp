@@ -13,7 +13,8 @@ const std::array<ParameterRow, kParameterCount>& PersonKeyParameters() {
       {"Threshold", "Matte Threshold", "Matte", 0.5f, {}},
       {"Edge_Refinement", "Edge Refinement", "Matte", 1.0f, {}},
       {"Smoothing", "Temporal Smoothing", "Matte", 0.6f, {}},
-      {"View", "View", "View", 0, {"Keyed", "Matte", "Network"}},
+      {"View", "View", "View", 0, {"Keyed", "Matte", "Network", "Tracks"}},
+      {"Performers", "Performers", "Network", 0, {"1", "2", "3", "4"}},
   }};
   return rows;
 }

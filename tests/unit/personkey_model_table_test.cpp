@@ -21,6 +21,10 @@ TEST(PersonKeyModelTable, TheModelOptionListsTheRowsInOrderAndSavedIndicesStay) 
   // Hosts save the index: the first two rows keep theirs, new ones come after.
   EXPECT_EQ(personkey::ModelIndex("Full Body"), 0);
   EXPECT_EQ(personkey::ModelIndex("Fast"), 1);
+  EXPECT_EQ(personkey::ModelIndex("Stage"), 2);
+  EXPECT_EQ(personkey::ModelIndex("Stage Lite"), 3);
+  EXPECT_TRUE(personkey::IsPoseModel(2));
+  EXPECT_FALSE(personkey::IsPoseModel(0));
   EXPECT_EQ(personkey::ModelIndex("No Such Model"), -1);
 }
 
