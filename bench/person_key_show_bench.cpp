@@ -208,14 +208,19 @@ Matte FreshMatte(Show& show, float model, const Pixels& picture) {
 void Cut(Show& show, float model, const Pixels& first, const Pixels& second) {
   const Matte truth = FreshMatte(show, model, second);
   for (int rate = 0; rate < 4; ++rate) {
-    FFInstanceID instance = show.New({{"Model", model}, {"View", 1}, {"Network_Rate", float(rate)}});
-    // Frames before the cut put the schedule at every phase in turn over the rates.
-    for (int f = 0; f < 5 + rate; ++f) show.Frame(instance, first);
-    show.Frame(instance, second);
-    const Agreement a = Compare(show.Output(), truth);
-    std::printf("  cut, every %d%s frame: first frame after it %.3f intersection over union, %.2f %% of the frame wrong\n",
-                rate + 1, rate == 0 ? "" : (rate == 1 ? "nd" : (rate == 2 ? "rd" : "th")), a.iou, 100 * a.wrongShare);
-    show.Delete(instance);
+    // The cut at every place in the schedule's cycle; the worst of them.
+    Agreement worst{1.0, 0.0, 0};
+    for (int phase = 0; phase <= rate; ++phase) {
+      FFInstanceID instance = show.New({{"Model", model}, {"View", 1}, {"Network_Rate", float(rate)}});
+      for (int f = 0; f < 4 + phase; ++f) show.Frame(instance, first);
+      show.Frame(instance, second);
+      const Agreement a = Compare(show.Output(), truth);
+      if (a.iou < worst.iou) worst = a;
+      show.Delete(instance);
+    }
+    std::printf("  cut, every %d%s frame: first frame after it, worst place in the cycle: %.3f intersection over union, "
+                "%.2f %% of the frame wrong\n",
+                rate + 1, rate == 0 ? "" : (rate == 1 ? "nd" : (rate == 2 ? "rd" : "th")), worst.iou, 100 * worst.wrongShare);
   }
   FFInstanceID instance = show.New({{"Model", model}, {"View", 1}, {"Smoothing", 1}});
   for (int f = 0; f < 6; ++f) show.Frame(instance, first);

@@ -3,7 +3,11 @@
 // at 3840x2160 (only the stretch reads the picture, so both should cost the same), its draws
 // split for this context's limits and for OpenGL 4.1's minimums. Also the
 // time from creating the first network to its first result: run with
-// MESA_SHADER_CACHE_DISABLE=true for a cold build. Usage: vyr_person_network_bench [frames]
+// MESA_SHADER_CACHE_DISABLE=true for a cold build. With "stage" instead, the stage mode's
+// pose networks alone, from a cold start: each run from its input tensor at its input size
+// (the frame never reaches them) against the same copy, and the time from creating the
+// first of them (the detector, then each landmark model) to each one's first result, under
+// this context's limits. Usage: vyr_person_network_bench [frames] [stage]
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -74,10 +78,59 @@ ffglex::GLTexture NoisePicture(int width, int height, std::mt19937& random) {
   return texture;
 }
 
+// The stage mode's networks as it makes them: the outputs it reads, left as tensors.
+int BenchStage(int frames, vyr::host::CopyPass& copy, GLuint copyInputTexture, GLuint copyFramebuffer) {
+  using vyr::network::PoseModel;
+  const struct {
+    PoseModel model;
+    const char* name;
+    std::vector<std::string> outputs;
+  } models[] = {{PoseModel::Detector, "detector 224x224", {"Identity", "Identity_1"}},
+                {PoseModel::LandmarkLite, "lite landmarks 256x256", {"Identity", "Identity_1", "Identity_2"}},
+                {PoseModel::LandmarkFull, "full landmarks 256x256", {"Identity", "Identity_1", "Identity_2"}}};
+  const vyr::gpu::GLLimits limits = vyr::gpu::QueryGLLimits();
+  const auto start = Clock::now();
+  const double cpuStart = ProcessCpuMilliseconds();
+  std::vector<vyr::network::GraphRunner> runners(3);
+  int status = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    std::string error;
+    vyr::network::ModelBytes bytes = vyr::network::EmbeddedModel(models[i].model);
+    vyr::network::Graph graph;
+    const auto modelStart = Clock::now();
+    bool built = vyr::network::ReadModel(bytes.data, bytes.size, graph, error, models[i].outputs) &&
+                 runners[i].Create(graph, limits, &error, vyr::network::GraphRunner::OutputForm::Tensors) &&
+                 runners[i].RunFromInputTensor();
+    glFinish();
+    if (!built) {
+      std::fprintf(stderr, "%s: %s\n", models[i].name, error.c_str());
+      return 1;
+    }
+    std::printf("%s: %d steps, %d draws, %d programs; read, create and first run %.0f ms; since the first network %.0f ms, %.0f ms of CPU\n",
+                models[i].name, runners[i].StepCount(), runners[i].DrawCount(), runners[i].ProgramCount(),
+                Since(modelStart), Since(start), ProcessCpuMilliseconds() - cpuStart);
+  }
+  ffglex::ScopedFBOBinding copyTargetBinding(copyFramebuffer);
+  const FFGLTextureStruct copyInput{1920, 1080, 1920, 1080, copyInputTexture};
+  const std::vector<double> ms = FastestMilliseconds(
+      frames,
+      [&] {
+        glViewport(0, 0, 1920, 1080);
+        copy.Draw(copyInput);
+      },
+      [&] { runners[0].RunFromInputTensor(); }, [&] { runners[1].RunFromInputTensor(); },
+      [&] { runners[2].RunFromInputTensor(); });
+  std::printf("  copy 1920x1080 %.2f ms; detector %.2f ms = %.1fx copy; lite landmarks %.2f ms = %.1fx; full landmarks %.2f ms = %.1fx\n",
+              ms[0], ms[1], ms[1] / ms[0], ms[2], ms[2] / ms[0], ms[3], ms[3] / ms[0]);
+  for (auto& runner : runners) runner.Reset();
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const bool stage = argc > 2 && std::string(argv[2]) == "stage";
   vyr::host::HeadlessGLContext context;
   std::string error;
   if (!context.Create(&error)) {
@@ -99,6 +152,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "copy pass: %s\n", error.c_str());
       return 1;
     }
+    if (stage) {
+      ffglex::ScopedFBOBinding copyTargetBinding(copyFramebuffer.Name());
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyTarget.Name(), 0);
+      status = BenchStage(frames, copy, hd.Name(), copyFramebuffer.Name());
+    }
     const struct {
       vyr::network::PersonModel model;
       const char* name;
@@ -110,6 +168,7 @@ int main(int argc, char** argv) {
                      {vyr::gpu::Narrowest(vyr::gpu::QueryGLLimits(), vyr::gpu::GL41Minimums()), "GL 4.1 minimums"}};
     bool first = true;
     for (const auto& l : limitSets) {
+      if (stage) break;
       for (const auto& m : models) {
         vyr::network::ModelBytes bytes = vyr::network::EmbeddedModel(m.model);
         vyr::network::Graph graph;

@@ -36,3 +36,4 @@ for size in 1920x1080 3840x2160; do
   echo
 done
 MESA_SHADER_CACHE_DISABLE=true "$build/tests/vyr_person_network_bench" 10
+MESA_SHADER_CACHE_DISABLE=true "$build/tests/vyr_person_network_bench" 10 stage

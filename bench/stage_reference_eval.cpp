@@ -3,8 +3,11 @@
 // place of the GPU runner: intersection over union at 0.5 of the tracker's matte (before the
 // key's edge refinement) with the pasted outlines, per still frame (each shown a few frames,
 // as a camera holds a scene) and over the moving clip; the frames a lost track takes to come
-// back; the crop's jitter on a person standing still. Slow: the reference takes seconds a run.
+// back; the crop's jitter on a person standing still. Tracks are seeded by the detector and
+// the "Full Body" selfie answer's blobs, or with --seeds detector by the detector alone.
+// Slow: the reference takes about a second a run.
 // Usage: vyr_stage_reference_eval lite|full [--size WxH] [--hold N] [--performers N] [--clip-frames N]
+//                                 [--seeds detector|both]
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -80,12 +83,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool full = !std::strcmp(argv[1], "full");
-  int width = 640, height = 360, hold = 4, performers = 2, clipFrames = 48;
+  int width = 640, height = 360, hold = 8, performers = 2, clipFrames = 48;
+  bool blobSeeds = true;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
     if (!std::strcmp(argv[i], "--hold")) hold = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--performers")) performers = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--clip-frames")) clipFrames = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--seeds")) blobSeeds = std::strcmp(argv[i + 1], "detector") != 0;
   }
   std::string error;
   std::vector<StageFrame> stills;
@@ -103,11 +108,12 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     vyr::test::ReferenceStageNetwork detector, landmarks;
+    vyr::test::ReferenceWholeFrameMatte selfie;
     ffglex::FFGLScreenQuad quad;
     StageTracker tracker;
     if (!detector.Create(vyr::network::PoseModel::Detector, &error) ||
         !landmarks.Create(full ? vyr::network::PoseModel::LandmarkFull : vyr::network::PoseModel::LandmarkLite, &error) ||
-        !quad.Initialise() || !tracker.Init()) {
+        !selfie.Create(vyr::network::PersonModel::FullBody, &error) || !quad.Initialise() || !tracker.Init()) {
       std::fprintf(stderr, "setup: %s\n", error.c_str());
       return 1;
     }
@@ -120,11 +126,12 @@ int main(int argc, char** argv) {
       f.picture.halfTexel[1] = 0.5f / float(height);
       f.picture.aspect = float(width) / float(height);
       f.performers = performers;
-      const GLuint matte = tracker.Run(quad, f, detector, landmarks);
+      const GLuint matte = tracker.Run(quad, f, detector, landmarks, blobSeeds ? &selfie : nullptr);
       return matte ? ReadTexture(matte, tracker.GridWidth(), tracker.GridHeight()) : std::vector<float>();
     };
-    std::printf("stage pipeline, %s landmark model by the CPU reference, %dx%d, %d performers, each still shown %d frames\n",
-                full ? "full" : "lite", width, height, performers, hold);
+    std::printf("stage pipeline, %s landmark model by the CPU reference, %dx%d, %d performers, each still shown %d frames, "
+                "seeds from %s\n", full ? "full" : "lite", width, height, performers, hold,
+                blobSeeds ? "the detector and the selfie answer's blobs" : "the detector");
     double sum = 0, lowest = 1;
     int people = 0;
     for (const StageFrame& frame : stills) {

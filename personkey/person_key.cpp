@@ -8,6 +8,7 @@
 #include "framework/gpu/texture_units.h"
 #include "glsl/kKeyMain.h"
 #include "glsl/kMatteCommon.h"
+#include "personkey/model_table.h"
 
 namespace {
 
@@ -47,11 +48,12 @@ FFResult VYR_PersonKey::Init() {
   limits_ = vyr::gpu::PlanningLimits();
   pictureSampler_ = vyr::gpu::MakePictureSampler();
   // The first network is built here, not in the first frame: compiling takes a while.
-  return pictureSampler_ && matte_.Init() && signature_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
+  return pictureSampler_ && matte_.Init() && signature_.Init() && stage_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
 }
 
 void VYR_PersonKey::Clean() {
   networks_.Reset();
+  stage_.Clean();
   matte_.Clean();
   signature_.Clean();
   cuts_.Forget();
@@ -62,7 +64,24 @@ void VYR_PersonKey::Clean() {
 }
 
 vyr::network::PersonNetwork* VYR_PersonKey::SelectedNetwork() {
-  return networks_.Select(vyr::personkey::ModelChoice(int(params_[vyr::personkey::kModel]->GetValue())), limits_);
+  using namespace vyr::personkey;
+  const int model = int(params_[kModel]->GetValue());
+  return networks_.Select(IsPoseModel(model) ? ModelIndex("Full Body") : model, limits_);
+}
+
+GLuint VYR_PersonKey::StageMatte(const FFGLTextureStruct& input, float maxU, float maxV,
+                                 vyr::network::PersonNetwork* selfie) {
+  using namespace vyr::personkey;
+  stage::StageKey::Frame frame;
+  frame.picture.texture = input.Handle;
+  frame.picture.maxUV[0] = maxU;
+  frame.picture.maxUV[1] = maxV;
+  frame.picture.halfTexel[0] = 0.5f / float(input.HardwareWidth);
+  frame.picture.halfTexel[1] = 0.5f / float(input.HardwareHeight);
+  frame.picture.aspect = float(input.Width) / float(input.Height);
+  frame.lite = int(params_[kModel]->GetValue()) == ModelIndex("Stage Lite");
+  frame.performers = int(params_[kPerformers]->GetValue()) + 1;
+  return stage_.Run(GetScreenQuad(), frame, limits_, selfie);
 }
 
 FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {
@@ -86,8 +105,13 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
     keyedModel_ = model;
   }
   RestartOnCut(input, maxU, maxV);
-  if (schedule_.RunsThisFrame(int(params_[kNetworkRate]->GetValue()) + 1)) {
-    probability_ = network->Run(input.Handle, maxU, maxV);
+  const bool stage = IsPoseModel(model);
+  if (stage) {
+    probability_ = StageMatte(input, maxU, maxV, network);
+  } else {
+    const NetworkSchedule::Share share = schedule_.ThisFrame(int(params_[kNetworkRate]->GetValue()) + 1);
+    if (share.starts) network->StartAnswer();
+    if (const GLuint answer = network->Continue(input.Handle, maxU, maxV, share.workDone)) probability_ = answer;
   }
   if (probability_ == 0) {
     schedule_.Restart();
@@ -103,16 +127,26 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   matteFrame.stats.halfTexel[1] = 0.5f / float(input.HardwareHeight);
   matteFrame.stats.networkMatte = probability_;
   matteFrame.stats.smoothing = params_[kSmoothing]->GetValue();
-  matteFrame.gridWidth = network->InputWidth();
-  matteFrame.gridHeight = network->InputHeight();
+  matteFrame.gridWidth = stage ? stage_.GridWidth() : network->InputWidth();
+  matteFrame.gridHeight = stage ? stage_.GridHeight() : network->InputHeight();
   matteFrame.refine = refinement > 0.0f;
   if (!matte_.Update(GetScreenQuad(), matteFrame)) return FF_FAIL;
 
+  if (stage && ViewChoice(int(params_[kView]->GetValue())) == ViewChoice::Tracks) {
+    vyr::personkey::stage::StagePicture picture;
+    picture.texture = input.Handle;
+    picture.maxUV[0] = maxU;
+    picture.maxUV[1] = maxV;
+    picture.aspect = float(input.Width) / float(input.Height);
+    stage_.DrawTracksView(GetScreenQuad(), picture, vyr::gpu::FrameStateGuard::Running()->HostViewport()[3]);
+    return FF_SUCCESS;
+  }
   // Back on the host's framebuffer and viewport, with the main program current.
   vyr::gpu::PassScope output(vyr::gpu::PassScope::HostFramebuffer{});
   ffglex::FFGLShader& shader = GetShader();
   shader.Set("maxUV", maxU, maxV);
   shader.Set("frameFromInput", 1.0f / maxU, 1.0f / maxV);
+  shader.Set("inputTexel", 1.0f / float(input.HardwareWidth), 1.0f / float(input.HardwareHeight));
   shader.Set("refined", matteFrame.refine ? 1.0f : 0.0f);
   output.BindTexture(kInputUnit, input.Handle);
   output.BindTexture(kSteadyStatsUnit, matte_.SteadyStats());
@@ -126,4 +160,5 @@ void VYR_PersonKey::RestartOnCut(const FFGLTextureStruct& input, float maxU, flo
   if (!cuts_.IsCut(signature_.Read(GetScreenQuad(), input.Handle, maxU, maxV))) return;
   schedule_.Restart();
   matte_.ResetHistory();
+  stage_.Restart();
 }

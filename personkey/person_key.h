@@ -1,9 +1,10 @@
 #pragma once
 // The person key: the input with a person matte as alpha, premultiplied. Each frame the
-// picture's signature tells a cut, the segmentation network runs (or its last answer is
-// carried; a cut makes it run), the matte is steadied and refined on the network's grid,
-// and the main program enlarges it along the picture's edges, shapes it and multiplies the
-// input by it.
+// picture's signature tells a cut, the segmentation network does its share of an answer
+// (the last finished answer is carried; a cut makes it do a whole one) or, with a stage
+// model, the stage mode tracks each performer and gives its matte; the matte is steadied
+// and refined on its grid, and the main program enlarges it along the picture's edges,
+// shapes it and multiplies the input by it.
 #include <array>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "personkey/person_key_parameters.h"
 #include "personkey/person_matte.h"
 #include "personkey/picture_signature_pass.h"
+#include "personkey/stage/stage_key.h"
 
 class VYR_PersonKey : public ffglqs::Effect {
  public:
@@ -32,9 +34,12 @@ class VYR_PersonKey : public ffglqs::Effect {
   void Clean() override;
 
  private:
-  // The network of the selected model, made on first use; null when it cannot be (a failed
-  // build is not tried again while the model stays selected).
+  // The whole-frame network of the selected model (a stage model's blob seeds come from
+  // "Full Body"), made on first use; null when it cannot be (a failed build is not tried
+  // again while the model stays selected).
   vyr::network::PersonNetwork* SelectedNetwork();
+  // The stage mode's matte of this frame; 0 when it cannot be made.
+  GLuint StageMatte(const FFGLTextureStruct& input, float maxU, float maxV, vyr::network::PersonNetwork* selfie);
   // The matte passes and the main program, with the guard of the frame in place.
   FFResult Key(const FFGLTextureStruct& input, float maxU, float maxV);
   // After a cut nothing carried over belongs to the new picture: the network runs now and
@@ -47,6 +52,7 @@ class VYR_PersonKey : public ffglqs::Effect {
   vyr::personkey::NetworkSchedule schedule_;
   vyr::personkey::PictureSignaturePass signature_;
   vyr::personkey::CutDetector cuts_;
+  vyr::personkey::stage::StageKey stage_;
   vyr::gpu::GLLimits limits_;  // the host context's, queried at Init
   // The host's picture is read through it, whatever filtering the host's texture has.
   ffglex::GLSampler pictureSampler_;

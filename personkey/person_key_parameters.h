@@ -16,12 +16,13 @@ struct ParameterRow {
   std::vector<std::string> labels;  // empty: a 0..1 slider
 };
 
-enum Parameter { kModel, kNetworkRate, kHardness, kThreshold, kEdgeRefinement, kSmoothing, kView, kParameterCount };
+// Performers comes last: hosts that save settings by index keep every earlier one.
+enum Parameter { kModel, kNetworkRate, kHardness, kThreshold, kEdgeRefinement, kSmoothing, kView, kPerformers, kParameterCount };
 
 const std::array<ParameterRow, kParameterCount>& PersonKeyParameters();
 
-// Labels of kModel and kView, by index.
-enum class ModelChoice { FullBody = 0, Fast = 1 };
-enum class ViewChoice { Keyed = 0, Matte = 1, Network = 2 };
+// Labels of kView, by index; kModel's are the model table's rows. Later labels are
+// appended, so saved settings keep their meaning.
+enum class ViewChoice { Keyed = 0, Matte = 1, Network = 2, Tracks = 3 };
 
 }  // namespace vyr::personkey

@@ -271,10 +271,47 @@ bool GraphRunner::MakeDraws(const Graph& graph, const std::vector<PlannedDraw>& 
   return true;
 }
 
-bool GraphRunner::Run(GLuint picture, float maxU, float maxV) {
-  if (!Exists() || picture == 0) return false;
-  Execute(0, picture, maxU, maxV);
+bool GraphRunner::Run(GLuint picture, float maxU, float maxV) { return RunDraws(picture, maxU, maxV, 0, DrawCount()); }
+
+bool GraphRunner::RunDraws(GLuint picture, float maxU, float maxV, int first, int end) {
+  if (!Exists() || first < 0 || first > end || end > DrawCount() || (first == 0 && end > 0 && picture == 0)) {
+    return false;
+  }
+  Execute(size_t(first), size_t(end), picture, maxU, maxV);
   return true;
+}
+
+double GraphRunner::DrawWork(int draw) const {
+  // About what a draw costs besides its texels: a few thousand texels' worth.
+  constexpr double kPerDraw = 2e4;
+  const Draw& d = draws_[size_t(draw)];
+  const Step& step = plan_.steps[d.step];
+  const Shape& out = plan_.slots[size_t(step.output)];
+  // A convolution split by its weights sums only its share of the source's layers.
+  const double sourceSlices = d.slices.inputs > 0 ? double(d.slices.inputs)
+                              : step.source >= 0  ? double(SliceCount(plan_.slots[size_t(step.source)].c))
+                                                  : 1.0;
+  const double taps = double(step.kernelW) * double(step.kernelH), outputs = double(d.slices.outputs);
+  double perTexel = 4.0;  // the stretch's bilinear taps
+  switch (step.kind) {
+    case StepKind::Conv:
+    case StepKind::TransposeConv:
+      perTexel = taps * sourceSlices * (1.0 + 4.0 * outputs);
+      break;
+    case StepKind::Depthwise:
+    case StepKind::Mean:
+    case StepKind::MaxPool:
+      perTexel = 2.0 * taps * outputs;
+      break;
+    case StepKind::DepthToSpace:
+    case StepKind::Elementwise:
+    case StepKind::Gather:
+      perTexel = 3.0 * outputs;
+      break;
+    case StepKind::Stretch:
+      break;
+  }
+  return kPerDraw + double(out.w) * double(out.h) * (2.0 + perTexel);
 }
 
 GLuint GraphRunner::OutputTensorTexture(int index) const {
@@ -285,7 +322,10 @@ GLuint GraphRunner::OutputTensorTexture(int index) const {
 
 bool GraphRunner::RunFromInputTensor() {
   if (!Exists()) return false;
-  Execute(1, 0, 1.0f, 1.0f);
+  // Every draw but the stretch's.
+  size_t first = 0;
+  while (first < draws_.size() && draws_[first].step < 1) ++first;
+  Execute(first, draws_.size(), 0, 1.0f, 1.0f);
   return true;
 }
 
@@ -338,13 +378,14 @@ bool GraphRunner::ReadOutput(std::vector<float>* values, int index) const {
   return true;
 }
 
-void GraphRunner::Execute(size_t firstStep, GLuint picture, float maxU, float maxV) {
+void GraphRunner::Execute(size_t firstDraw, size_t endDraw, GLuint picture, float maxU, float maxV) {
+  if (firstDraw >= endDraw) return;
   vyr::gpu::PassScope scope(vyr::gpu::PassScope::OffscreenTargets{});
   const ffglex::ScopedUniformBufferPoint weightsPoint(kWeightsBinding);
   ffglex::ScopedShaderBinding programBinding(0, vyr::gpu::ProgramToRestore());
   ffglex::ScopedVAOBinding vertexArrayBinding(vertexArray_.Name(), 0);
-  for (const Draw& draw : draws_) {
-    if (draw.step < firstStep) continue;
+  for (size_t index = firstDraw; index < endDraw; ++index) {
+    const Draw& draw = draws_[index];
     const Step& step = plan_.steps[draw.step];
     const Shape& out = plan_.slots[size_t(step.output)];
     const NetworkProgram::Locations& at = draw.program->Uniforms();

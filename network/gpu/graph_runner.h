@@ -55,6 +55,13 @@ class GraphRunner {
 
   // The picture stretched into the input, then every step. Leaves the GL state as found.
   bool Run(GLuint picture, float maxU, float maxV);
+  // Draws [first, end) of Run only, so that a run can be spread over frames: draw 0 reads
+  // the picture; the tensors between draws stay in place until the next call, and the
+  // outputs keep the last finished answer until the last draws write a new one.
+  bool RunDraws(GLuint picture, float maxU, float maxV, int first, int end);
+  // A draw's estimated cost (texels times reads and multiply-adds, plus a fixed cost per
+  // draw), for sharing the draws out evenly.
+  double DrawWork(int draw) const;
   // The input tensor's texture, in the tensor layout: someone else's pass writes the input
   // there before every RunFromInputTensor (the steps may reuse its storage).
   GLuint InputTensorTexture() const { return TextureOf(plan_.inputSlot); }
@@ -92,7 +99,7 @@ class GraphRunner {
   GLuint TextureOf(int slot) const;
   GLuint SpareLayers(int width, int height);
   GLuint PartialSums(int width, int height, int which);
-  void Execute(size_t firstStep, GLuint picture, float maxU, float maxV);
+  void Execute(size_t firstDraw, size_t endDraw, GLuint picture, float maxU, float maxV);
 
   Plan plan_;
   DrawCapacity capacity_;

@@ -112,6 +112,20 @@ class Lowering {
     return consumers_[tensor][0];
   }
   int Input(const Operation& op, size_t k) const { return k < op.inputs.size() ? op.inputs[k] : -1; }
+
+  // Computed already: stored, a view of something stored, or read through a folded padding.
+  bool Available(int tensor) const {
+    if (g_.tensors[tensor].IsConstant() || slot_[tensor] >= 0) return true;
+    if (IsView(tensor)) return Available(viewOf_[tensor]);
+    const int made = producer_[tensor];
+    return made >= 0 && lowered_[made] && g_.operations[made].kind == OpKind::Pad && Available(g_.operations[made].inputs[0]);
+  }
+  bool InputsAvailable(int op) const {
+    for (int t : g_.operations[op].inputs) {
+      if (!Available(t)) return false;
+    }
+    return true;
+  }
   bool IsView(int t) const { return viewOf_[t] >= 0; }
 
   // Computes `tensor` if a waiting operation makes it; a resized view needs its source
@@ -217,8 +231,9 @@ class Lowering {
         int other = op.inputs[0] == tensor ? op.inputs[1] : op.inputs[0];
         if (other == tensor || ShapeOf(other) != ShapeOf(tensor) || IsView(other)) break;
         int made = producer_[other];
-        // Only what is already computed: the step itself must not wait for it.
-        if (slot_[other] < 0 && (made < 0 || lowered_[made])) break;
+        // Only what is computed, or can be at once from what is: the step itself must not
+        // wait for it, and lowering out of order must not reach tensors not yet made.
+        if (slot_[other] < 0 && (made < 0 || lowered_[made] || !InputsAvailable(made))) break;
         int stored = Stored(other);
         if (stored < 0) break;
         step->residual = stored;
@@ -242,11 +257,16 @@ class Lowering {
     if (step->bias >= 0 && (!g_.tensors[step->bias].IsConstant() ||
                             g_.tensors[step->bias].shape.Count() != ShapeOf(op.output).c))
       return Fail("a convolution's bias does not match its output");
+    if (op.dilationH != 1 || op.dilationW != 1) return Fail("dilated convolutions do not run");
+    // The strides the passes were checked with.
+    if (op.strideH != op.strideW || (op.strideH != 1 && op.strideH != 2))
+      return Fail("convolutions of stride " + std::to_string(op.strideH) + "x" + std::to_string(op.strideW) +
+                  " do not run");
     const Shape& f = ShapeOf(step->filter);
     step->kernelH = f.h;
     step->kernelW = f.w;
-    step->strideH = std::max(op.strideH, 1);
-    step->strideW = std::max(op.strideW, 1);
+    step->strideH = op.strideH;
+    step->strideW = op.strideW;
     return true;
   }
 

@@ -20,19 +20,44 @@ bool PersonNetwork::Create(const Graph& graph, const gpu::GLLimits& limits, std:
     if (error) *error = "the model does not take a picture to one channel of probability";
     return false;
   }
+  workBefore_.assign(1, 0.0);
+  for (int draw = 0; draw < runner->DrawCount(); ++draw) workBefore_.push_back(workBefore_.back() + runner->DrawWork(draw));
   runner_ = std::move(runner);
+  nextDraw_ = 0;
   return true;
 }
 
-void PersonNetwork::Reset() { runner_.reset(); }
+void PersonNetwork::Reset() {
+  runner_.reset();
+  workBefore_.clear();
+  nextDraw_ = 0;
+}
 
 bool PersonNetwork::Exists() const { return runner_ != nullptr; }
 int PersonNetwork::InputWidth() const { return runner_ ? runner_->InputShape().w : 0; }
 int PersonNetwork::InputHeight() const { return runner_ ? runner_->InputShape().h : 0; }
 
 GLuint PersonNetwork::Run(GLuint inputTexture, float maxU, float maxV) {
-  if (!runner_ || !runner_->Run(inputTexture, maxU, maxV)) return 0;
-  return runner_->OutputTexture();
+  StartAnswer();
+  return Continue(inputTexture, maxU, maxV, 1.0f);
+}
+
+GLuint PersonNetwork::Continue(GLuint inputTexture, float maxU, float maxV, float workDone) {
+  if (!runner_) return 0;
+  const int draws = runner_->DrawCount();
+  int end = nextDraw_;
+  if (workDone >= 1.0f) {
+    end = draws;
+  } else {
+    const double target = double(workDone) * workBefore_.back();
+    while (end < draws && workBefore_[size_t(end) + 1] <= target) ++end;
+  }
+  if (!runner_->RunDraws(inputTexture, maxU, maxV, nextDraw_, end)) {
+    nextDraw_ = 0;
+    return 0;
+  }
+  nextDraw_ = end == draws ? 0 : end;
+  return end == draws ? runner_->OutputTexture() : 0;
 }
 
 }  // namespace vyr::network

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/gpu/gl_limits.h"
 #include "network/model/graph.h"
@@ -45,8 +46,18 @@ class PersonNetwork {
   // it found it.
   GLuint Run(GLuint inputTexture, float maxU, float maxV);
 
+  // The same run spread over frames. StartAnswer begins a new one; each Continue runs the
+  // draws from where the last stopped up to `workDone` (0..1] of the run's estimated work,
+  // the first of them reading `inputTexture`. Returns the probability texture (as Run) when
+  // this call finished the answer, 0 while it is unfinished or on failure; until then the
+  // texture keeps the answer before.
+  void StartAnswer() { nextDraw_ = 0; }
+  GLuint Continue(GLuint inputTexture, float maxU, float maxV, float workDone);
+
  private:
   std::unique_ptr<GraphRunner> runner_;
+  std::vector<double> workBefore_;  // of each draw, and of all of them at the end
+  int nextDraw_ = 0;
 };
 
 }  // namespace vyr::network

@@ -13,6 +13,10 @@ uniform float smoothing;
 
 // Enough taps that a 1080p frame's texel footprint (about 8x8 pixels) is not aliased.
 const int kTaps = 4;
+// At the calmest setting: the band a still texel's answer may flicker in without moving
+// it, and the share of the rest of the way it creeps each frame (0.96^90 leaves 3 %).
+const float kWidestBand = 0.25;
+const float kSlowestCreep = 0.04;
 
 void main() {
   float sumI = 0.0;
@@ -30,13 +34,21 @@ void main() {
   float meanII = sumII / float(kTaps * kTaps);
   float networkP = texture(networkMatte, uv).r;
   float p = networkP;
-  // A real change of the picture or of the network's answer is followed at once (no ghost);
-  // small ones, the network's flicker and camera noise, are averaged away.
+  // Motion shows in the picture: where the guide moved, or the network changed its mind by
+  // much, the answer is followed at once (no ghost). Where the picture stands still, the
+  // network's flicker (camera noise, parts it half believes) is held back: the matte moves
+  // only as far as the answer leaves a band around it, then creeps towards the answer by a
+  // share the setting lowers but never to 0, so it always settles.
   if (hasHistory > 0.5) {
     vec4 previous = texture(previousStats, uv);
-    float change = max(abs(meanI - previous.x) * 6.0, abs(networkP - previous.y) * 1.5);
-    float follow = mix(1.0 - smoothing, 1.0, smoothstep(0.15, 0.75, change));
-    p = mix(previous.y, networkP, follow);
+    float moving = max(smoothstep(0.02, 0.08, abs(meanI - previous.x)),
+                       smoothstep(0.3, 0.6, abs(networkP - previous.y)));
+    // The setting's square root: most of the calm comes early, at the default already.
+    float s = sqrt(clamp(smoothing, 0.0, 1.0));
+    float band = kWidestBand * s;
+    float held = clamp(previous.y, networkP - band, networkP + band);
+    float still = mix(held, networkP, pow(kSlowestCreep, s));
+    p = mix(still, networkP, moving);
   }
   fragColor = vec4(meanI, p, meanII, meanI * p);
 }

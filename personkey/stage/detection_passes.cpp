@@ -23,13 +23,31 @@ void CandidatesPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint boxes, GLuin
   pass.Draw(quad);
 }
 
+bool BlobCandidatesPass::Init() {
+  return CompileWith(StagePrograms().blobCandidates) && candidates_.Create(kBlobBands, 2, GL_RGBA32F);
+}
+
+void BlobCandidatesPass::Clean() {
+  PassUnit::Clean();
+  candidates_.Destroy();
+}
+
+void BlobCandidatesPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint selfie, float aspect) {
+  gpu::FullScreenPass pass(candidates_, shader_);
+  pass.BindInput(0, "selfie", selfie);
+  shader_.Set("aspect", aspect);
+  pass.Draw(quad);
+}
+
 bool SeedTracksPass::Init() { return CompileWith(StagePrograms().seedTracks); }
 
-void SeedTracksPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint trackState, GLuint candidates, int performers,
-                         const gpu::RenderTarget& target) {
+void SeedTracksPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint trackState, GLuint candidates, GLuint blobs,
+                         int performers, const gpu::RenderTarget& target) {
   gpu::FullScreenPass pass(target, shader_);
   pass.BindInput(0, "trackState", trackState);
   pass.BindInput(1, "candidates", candidates);
+  pass.BindInput(2, "blobs", blobs);
+  shader_.Set("hasBlobs", blobs != 0 ? 1.0f : 0.0f);
   shader_.Set("performers", performers);
   pass.Draw(quad);
 }

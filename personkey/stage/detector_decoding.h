@@ -23,6 +23,12 @@ constexpr float kSuppressionOverlap = 0.3f;
 // Logits beyond this are clipped before the logistic.
 constexpr float kScoreClip = 100.0f;
 
+// The whole-frame selfie answer's blobs seed tracks too (blob_candidates.fs.glsl), one
+// candidate at most per column band, scored below every detection (at most kBlobScore) so a
+// detected person is seeded first.
+constexpr int kBlobBands = 32;
+constexpr float kBlobScore = 0.45f;
+
 // Anchor centres in square units, in the detector's output order: per feature map (strides
 // 8, 16, then three maps of stride 32 that share one grid), row by row, two anchors a cell
 // per map. Every anchor has the size 1: boxes are offsets in input pixels.

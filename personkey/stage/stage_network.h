@@ -3,6 +3,8 @@
 // detector's letterboxed frame, a track's crop), its outputs read by the next passes.
 #include <GL/glew.h>
 
+#include "personkey/stage/stage_picture.h"
+
 namespace vyr::personkey::stage {
 
 class StageNetwork {
@@ -17,6 +19,16 @@ class StageNetwork {
   virtual bool Run() = 0;
   // Graph output `index` as an array texture in the input's layout, valid until the next Run.
   virtual GLuint Output(int index) const = 0;
+};
+
+// The whole-frame selfie answer, asked for on the frames the detector runs: its blobs seed
+// tracks the detector misses.
+class WholeFrameMatte {
+ public:
+  virtual ~WholeFrameMatte() = default;
+  // A probability texture stretched over the frame (R, rows up the frame, linear filtering),
+  // valid until the next call; 0 when there is none. Leaves the GL state as it found it.
+  virtual GLuint Probability(const StagePicture& picture) = 0;
 };
 
 // The outputs the stage mode reads, by index.

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "glsl/kBlobCandidatesFS.h"
 #include "glsl/kCropFS.h"
 #include "glsl/kDetectorCandidatesFS.h"
 #include "glsl/kDetectorInputFS.h"
@@ -51,6 +52,8 @@ std::string Prelude() {
       .Float("kDetectionThreshold", kDetectionThreshold)
       .Float("kSuppressionOverlap", kSuppressionOverlap)
       .Float("kScoreClip", kScoreClip)
+      .Int("kBlobBands", kBlobBands)
+      .Float("kBlobScore", kBlobScore)
       .Int("kLandmarkInputSize", kLandmarkInputSize)
       .Int("kSegmentationSize", kSegmentationSize)
       .Int("kValuesPerPoint", kValuesPerPoint)
@@ -65,6 +68,7 @@ std::string Prelude() {
       .Int("kFirstPointField", kFirstPointField)
       .Int("kBodyPoints", kBodyPoints)
       .Float("kPresenceThreshold", kPresenceThreshold)
+      .Float("kSettlingRuns", float(kSettlingRuns))
       .Float("kOneEuroMinCutoff", cropFilter.minCutoff)
       .Float("kOneEuroBeta", cropFilter.beta)
       .Float("kOneEuroDerivativeCutoff", cropFilter.derivativeCutoff);
@@ -77,6 +81,7 @@ StageProgramTexts Compose() {
   texts.detectorInput = {"stage detector input", glsl::kPassVS, prelude + glsl::kDetectorInputFS};
   texts.crop = {"stage crop", glsl::kPassVS, prelude + glsl::kCropFS};
   texts.candidates = {"stage detector candidates", glsl::kPassVS, prelude + glsl::kDetectorCandidatesFS};
+  texts.blobCandidates = {"stage blob candidates", glsl::kPassVS, prelude + glsl::kBlobCandidatesFS};
   texts.seedTracks = {"stage seed tracks", glsl::kPassVS, prelude + glsl::kSeedTracksFS};
   texts.trackUpdate = {"stage track update", glsl::kPassVS, prelude + glsl::kTrackUpdateFS};
   texts.matteUnion = {"stage matte union", glsl::kPassVS, prelude + glsl::kMatteUnionFS};
@@ -88,7 +93,7 @@ StageProgramTexts Compose() {
 }  // namespace
 
 std::vector<const ffglex::ProgramText*> StageProgramTexts::All() const {
-  return {&detectorInput, &crop, &candidates, &seedTracks, &trackUpdate, &matteUnion, &matteSettle, &tracksView};
+  return {&detectorInput, &crop, &candidates, &blobCandidates, &seedTracks, &trackUpdate, &matteUnion, &matteSettle, &tracksView};
 }
 
 const StageProgramTexts& StagePrograms() {

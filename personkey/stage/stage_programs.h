@@ -13,6 +13,7 @@ struct StageProgramTexts {
   ffglex::ProgramText detectorInput;
   ffglex::ProgramText crop;
   ffglex::ProgramText candidates;
+  ffglex::ProgramText blobCandidates;
   ffglex::ProgramText seedTracks;
   ffglex::ProgramText trackUpdate;
   ffglex::ProgramText matteUnion;

@@ -10,7 +10,7 @@ constexpr int kTrackSlots = 4;
 
 enum TrackField {
   kCropField,     // the crop the next landmark run reads: centre x, y, side, angle
-  kStatusField,   // live (0 or 1), presence, age in frames, seeded (1 until its first landmarks)
+  kStatusField,   // live (0 or 1), presence, age in frames, runs left before its points are filtered
   kLastRawField,  // the crop's two points as last measured: hip x, y, top x, y
   kValueField,    // the same, filtered
   kSpeedField,    // their filtered speeds, in object sizes per second
@@ -18,6 +18,11 @@ enum TrackField {
                      // visibility, presence (probabilities)
   kTrackFields = kFirstPointField + kBodyPoints
 };
+
+// Runs after a seed whose points make the next crop unfiltered: the first crop comes from the
+// detector and may frame the body badly; the landmarks of a better framed crop must not be
+// held back by a filter primed on it.
+constexpr int kSettlingRuns = 2;
 
 // Landmark presence below this ends a track; the detector looks again.
 constexpr float kPresenceThreshold = 0.5f;

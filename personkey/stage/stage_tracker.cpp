@@ -9,13 +9,14 @@
 namespace vyr::personkey::stage {
 
 bool StageTracker::Init() {
-  return detectorInput_.Init() && candidates_.Init() && seed_.Init() && crop_.Init() && update_.Init() &&
+  return detectorInput_.Init() && candidates_.Init() && blobs_.Init() && seed_.Init() && crop_.Init() && update_.Init() &&
          union_.Init() && settle_.Init() && state_.Create(kTrackFields, kTrackSlots, GL_RGBA32F);
 }
 
 void StageTracker::Clean() {
   detectorInput_.Clean();
   candidates_.Clean();
+  blobs_.Clean();
   seed_.Clean();
   crop_.Clean();
   update_.Clean();
@@ -55,12 +56,16 @@ bool StageTracker::DetectorDue(int performers, uint32_t knownLive) {
   return live == 0 || framesSinceDetection_ >= kDetectionInterval;
 }
 
-bool StageTracker::Detect(const ffglex::FFGLScreenQuad& quad, const Frame& frame, StageNetwork& detector) {
+bool StageTracker::Detect(const ffglex::FFGLScreenQuad& quad, const Frame& frame, StageNetwork& detector,
+                          WholeFrameMatte* selfie) {
   if (!detectorTensor_.Attach(detector.InputTensor(), detector.InputSize(), detector.InputSize())) return false;
   detectorInput_.Run(quad, frame.picture, detectorTensor_);
   if (!detector.Run()) return false;
   candidates_.Run(quad, detector.Output(kDetectorBoxes), detector.Output(kDetectorScores), frame.picture.aspect);
-  seed_.Run(quad, state_.Current().Texture(), candidates_.Candidates().Texture(), frame.performers, state_.Next());
+  const GLuint probability = selfie ? selfie->Probability(frame.picture) : 0;
+  if (probability != 0) blobs_.Run(quad, probability, frame.picture.aspect);
+  seed_.Run(quad, state_.Current().Texture(), candidates_.Candidates().Texture(),
+            probability != 0 ? blobs_.Candidates().Texture() : 0, frame.performers, state_.Next());
   state_.FlipAndStep();
   framesSinceDetection_ = 0;
   ++detectorRuns_;
@@ -93,7 +98,7 @@ GLuint StageTracker::TrackSlot(const ffglex::FFGLScreenQuad& quad, const Frame& 
 }
 
 GLuint StageTracker::Run(const ffglex::FFGLScreenQuad& quad, const Frame& frame, StageNetwork& detector,
-                         StageNetwork& landmarks) {
+                         StageNetwork& landmarks, WholeFrameMatte* selfie) {
   if (!state_.Exists() || !EnsureGrid(frame.picture.aspect)) return 0;
   if (!stateCleared_) {
     gpu::ClearToTransparent(state_);
@@ -104,7 +109,7 @@ GLuint StageTracker::Run(const ffglex::FFGLScreenQuad& quad, const Frame& frame,
   clamped.performers = performers;
   clamped.dt = std::clamp(frame.dt, 1.0f / 240.0f, 0.5f);
   const uint32_t knownLive = readback_.LiveSlots();
-  if (DetectorDue(performers, knownLive) && !Detect(quad, clamped, detector)) return 0;
+  if (DetectorDue(performers, knownLive) && !Detect(quad, clamped, detector, selfie)) return 0;
   GLuint tracksUnion = 0;
   for (int slot = 0; slot < performers; ++slot) {
     if (!((knownLive >> slot) & 1u)) continue;

@@ -1,9 +1,10 @@
 #pragma once
 // The stage mode's matte: performers found by the detector, each followed by its own track
 // whose crop the landmark model reads, their segmentations warped back into one frame-shaped
-// matte. Every frame: the detector when a slot is free (every frame while nobody is
-// tracked, then every kDetectionInterval frames), then per live slot the crop, the landmark
-// model, the union and the track's update; then the matte settles against the last one.
+// matte. Every frame: the detector (and the whole-frame selfie answer's blobs, when given)
+// when a slot is free (every frame while nobody is tracked, then every kDetectionInterval
+// frames), then per live slot the crop, the landmark model, the union and the track's
+// update; then the matte settles against the last one.
 // The tracks live on the GPU (stage_track_state.h); the CPU learns which slots are live a
 // frame or two late through TrackReadback, and never waits for it.
 // Owns its passes and targets from Init until Clean (with the context current).
@@ -42,7 +43,9 @@ class StageTracker {
 
   // This frame's matte (probability in R, rows up the frame, GridWidth x GridHeight); 0
   // when a network fails or a target cannot be made.
-  GLuint Run(const ffglex::FFGLScreenQuad& quad, const Frame& frame, StageNetwork& detector, StageNetwork& landmarks);
+  // `selfie` null: the detector alone seeds tracks.
+  GLuint Run(const ffglex::FFGLScreenQuad& quad, const Frame& frame, StageNetwork& detector, StageNetwork& landmarks,
+             WholeFrameMatte* selfie = nullptr);
 
   int GridWidth() const { return int(mattes_.targets[0].Width()); }
   int GridHeight() const { return int(mattes_.targets[0].Height()); }
@@ -54,12 +57,13 @@ class StageTracker {
  private:
   bool EnsureGrid(float aspect);
   bool DetectorDue(int performers, uint32_t knownLive);
-  bool Detect(const ffglex::FFGLScreenQuad& quad, const Frame& frame, StageNetwork& detector);
+  bool Detect(const ffglex::FFGLScreenQuad& quad, const Frame& frame, StageNetwork& detector, WholeFrameMatte* selfie);
   GLuint TrackSlot(const ffglex::FFGLScreenQuad& quad, const Frame& frame, int slot, GLuint unionSoFar,
                    StageNetwork& landmarks);
 
   DetectorInputPass detectorInput_;
   CandidatesPass candidates_;
+  BlobCandidatesPass blobs_;
   SeedTracksPass seed_;
   CropPass crop_;
   TrackUpdatePass update_;

@@ -7,22 +7,26 @@
 
 #include "network/gpu/person_network.h"
 #include "personkey/model_networks.h"
+#include "personkey/model_table.h"
 #include "tests/support/embedded_graph.h"
 #include "tests/support/gl_test.h"
 
 namespace vyr::test {
 namespace {
 
-using personkey::ModelChoice;
+// Rows of the model table, by the indices hosts save.
+constexpr int kFullBody = 0, kFast = 1;
 
 class ModelNetworksGLTest : public GLTest {};
 
 TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrAReset) {
   std::array<int, 2> builds{};
+  ASSERT_EQ(personkey::ModelIndex("Full Body"), kFullBody);
+  ASSERT_EQ(personkey::ModelIndex("Fast"), kFast);
   // The full-body model stands for one that cannot run here: a graph the runner refuses.
-  personkey::ModelNetworks networks([&](ModelChoice model, const gpu::GLLimits& limits, network::PersonNetwork& network) {
+  personkey::ModelNetworks networks([&](int model, const gpu::GLLimits& limits, network::PersonNetwork& network) {
     ++builds[size_t(model)];
-    if (model == ModelChoice::Fast) return personkey::BuildFromEmbeddedModel(model, limits, network);
+    if (model == kFast) return personkey::BuildFromEmbeddedModel(model, limits, network);
     network::Graph graph = EmbeddedGraph(network::PersonModel::Fast);
     graph.outputs = {graph.input};  // four channels out: refused
     std::string error;
@@ -32,16 +36,16 @@ TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrARes
   });
 
   struct Frame {
-    ModelChoice selected;
+    int selected;
     bool reset;  // the instance's GL cleaned before this frame
     int fullBodyBuilds, fastBuilds;
   };
   const Frame frames[] = {
-      {ModelChoice::FullBody, false, 1, 0}, {ModelChoice::FullBody, false, 1, 0},
-      {ModelChoice::FullBody, false, 1, 0}, {ModelChoice::Fast, false, 1, 1},
-      {ModelChoice::Fast, false, 1, 1},     {ModelChoice::FullBody, false, 2, 1},
-      {ModelChoice::FullBody, false, 2, 1}, {ModelChoice::FullBody, true, 3, 1},
-      {ModelChoice::Fast, false, 3, 2},     {ModelChoice::Fast, false, 3, 2},
+      {kFullBody, false, 1, 0}, {kFullBody, false, 1, 0},
+      {kFullBody, false, 1, 0}, {kFast, false, 1, 1},
+      {kFast, false, 1, 1},     {kFullBody, false, 2, 1},
+      {kFullBody, false, 2, 1}, {kFullBody, true, 3, 1},
+      {kFast, false, 3, 2},     {kFast, false, 3, 2},
   };
   const network::PersonNetwork* fast = nullptr;
   for (size_t i = 0; i < std::size(frames); ++i) {
@@ -52,7 +56,7 @@ TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrARes
       fast = nullptr;
     }
     const network::PersonNetwork* network = networks.Select(frame.selected, gpu::QueryGLLimits());
-    if (frame.selected == ModelChoice::Fast) {
+    if (frame.selected == kFast) {
       ASSERT_NE(network, nullptr);
       EXPECT_TRUE(network->Exists());
       if (fast) {
@@ -62,8 +66,8 @@ TEST_F(ModelNetworksGLTest, AFailedModelIsTriedAgainOnlyAfterAnotherChoiceOrARes
     } else {
       EXPECT_EQ(network, nullptr);
     }
-    EXPECT_EQ(builds[size_t(ModelChoice::FullBody)], frame.fullBodyBuilds);
-    EXPECT_EQ(builds[size_t(ModelChoice::Fast)], frame.fastBuilds);
+    EXPECT_EQ(builds[size_t(kFullBody)], frame.fullBodyBuilds);
+    EXPECT_EQ(builds[size_t(kFast)], frame.fastBuilds);
   }
   networks.Reset();
   EXPECT_NO_GL_ERROR("selecting models");

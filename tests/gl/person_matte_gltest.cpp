@@ -230,7 +230,7 @@ TEST_P(PersonMatteShimmerGLTest, StillPersonFlickersLessTheMoreItIsSmoothed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Smoothing, PersonMatteShimmerGLTest,
-                         ::testing::Values(ShimmerCase{0.0f, 0.99f, 1.01f}, ShimmerCase{0.6f, 0.1f, 0.6f},
+                         ::testing::Values(ShimmerCase{0.0f, 0.99f, 1.01f}, ShimmerCase{0.6f, 0.02f, 0.3f},
                                            ShimmerCase{0.9f, 0.0f, 0.25f}));
 
 TEST_F(PersonMatteGLTest, MovingPersonLeavesNoGhostAtFullSmoothing) {
@@ -242,6 +242,26 @@ TEST_F(PersonMatteGLTest, MovingPersonLeavesNoGhostAtFullSmoothing) {
   const int oldX = 30 / kBlock, newX = 66 / kBlock, y = 30 / kBlock;
   EXPECT_LT(stats.Clamped(oldX, y)[1], 0.05f) << "the old place still holds the figure";
   EXPECT_GT(stats.Clamped(newX, y)[1], 0.95f) << "the new place lags";
+}
+
+TEST_F(PersonMatteGLTest, StillPictureAlwaysSettlesOnTheNetworksNewAnswerAtFullSmoothing) {
+  const Grid picture = Picture(48.0f), before = NetworkAnswer(48.0f);
+  // The network changes its mind on a still picture, by a little and by a lot.
+  Grid after = before;
+  for (size_t i = 0; i < after.texels.size(); ++i) {
+    after.texels[i][0] = i % 2 ? 0.9f - 0.8f * before.texels[i][0] : std::min(before.texels[i][0] + 0.09f, 1.0f);
+  }
+  for (int frame = 0; frame < 6; ++frame) Frame(picture, before, 1.0f, false);
+  auto worst = [&] {
+    const Grid stats = ReadTexture(matte_.SteadyStats(), kGridW, kGridH);
+    float off = 0.0f;
+    for (size_t i = 0; i < stats.texels.size(); ++i) off = std::max(off, std::fabs(stats.texels[i][1] - after.texels[i][0]));
+    return off;
+  };
+  Frame(picture, after, 1.0f, false);
+  EXPECT_LE(worst(), 0.25f + 1e-4f) << "at once within the band a still texel may flicker in";
+  for (int frame = 1; frame < 90; ++frame) Frame(picture, after, 1.0f, false);
+  EXPECT_LT(worst(), 0.02f) << "and on it within three seconds";
 }
 
 struct HardnessCase {

@@ -278,6 +278,34 @@ TEST_F(PersonNetworkGLTest, InstancesShareProgramsAndResetFreesEverything) {
   EXPECT_NO_GL_ERROR("two instances");
 }
 
+TEST_F(PersonNetworkGLTest, AnswerSpreadOverCallsIsTheWholeRunsAndTheOneBeforeStaysUntilItIsDone) {
+  Photo before, after;
+  std::string error;
+  ASSERT_TRUE(LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/camera.png", before, error)) << error;
+  ASSERT_TRUE(LoadPhoto(std::string(VYR_SKIMAGE_DATA_DIR) + "/astronaut.png", after, error)) << error;
+  ffglex::GLTexture beforeTexture = PhotoTexture(before, 0), afterTexture = PhotoTexture(after, 0);
+  PersonNetwork network;
+  ASSERT_TRUE(network.Create(EmbeddedGraph(PersonModel::Fast), gpu::QueryGLLimits()));
+  const int w = network.InputWidth(), h = network.InputHeight();
+  const GLuint probability = network.Run(afterTexture.Name(), 1.0f, 1.0f);
+  ASSERT_NE(probability, 0u);
+  const std::vector<float> whole = ReadProbability(probability, w, h);
+  ASSERT_EQ(network.Run(beforeTexture.Name(), 1.0f, 1.0f), probability);
+  const std::vector<float> old = ReadProbability(probability, w, h);
+  ASSERT_NE(old, whole);
+
+  network.StartAnswer();
+  for (float share : {0.25f, 0.5f, 0.75f}) {
+    // Later calls are handed the other picture: only the first share reads one.
+    const GLuint picture = share == 0.25f ? afterTexture.Name() : beforeTexture.Name();
+    EXPECT_EQ(network.Continue(picture, 1.0f, 1.0f, share), 0u) << share;
+    EXPECT_EQ(ReadProbability(probability, w, h), old) << "the answer before, at " << share;
+  }
+  EXPECT_EQ(network.Continue(beforeTexture.Name(), 1.0f, 1.0f, 1.0f), probability);
+  EXPECT_EQ(ReadProbability(probability, w, h), whole);
+  EXPECT_NO_GL_ERROR("a spread answer");
+}
+
 TEST_F(PersonNetworkGLTest, RefusesWhatItCannotRun) {
   network::Graph graph = EmbeddedGraph(PersonModel::Fast);
   PersonNetwork network;

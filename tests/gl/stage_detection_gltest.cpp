@@ -174,6 +174,50 @@ TEST_F(StageDetectionGLTest, NobodyLeavesNoCandidate) {
   for (int i = 0; i < kAnchorCount; ++i) ASSERT_EQ(out[(size_t(kAnchorCount) + size_t(i)) * 4], 0.0f) << i;
 }
 
+TEST_F(StageDetectionGLTest, SelfieBlobsProposeUprightCropsAroundTheirExtent) {
+  // Two keyed blocks of a frame-shaped mask: (x from, x to, y from, y to) in frame units.
+  struct Block {
+    float left, right, top, bottom;
+  };
+  const Block blocks[2] = {{0.4f, 0.6f, 0.3f, 0.8f}, {1.2f, 1.3f, 0.5f, 0.9f}};
+  constexpr int kMaskW = 128, kMaskH = 72;
+  std::vector<float> mask(size_t(kMaskW) * kMaskH * 4, 0.0f);
+  for (int y = 0; y < kMaskH; ++y) {
+    for (int x = 0; x < kMaskW; ++x) {
+      const float fx = (float(x) + 0.5f) / kMaskW * kAspect, fy = 1.0f - (float(y) + 0.5f) / kMaskH;
+      for (const Block& b : blocks) {
+        if (fx > b.left && fx < b.right && fy > b.top && fy < b.bottom) mask[(size_t(y) * kMaskW + size_t(x)) * 4] = 1.0f;
+      }
+    }
+  }
+  gpu::RenderTarget selfie;
+  ASSERT_TRUE(selfie.Create(kMaskW, kMaskH, GL_RGBA32F));
+  UploadTarget(selfie, mask);
+  BlobCandidatesPass pass;
+  ASSERT_TRUE(pass.Init());
+  pass.Run(quad_, selfie.Texture(), kAspect);
+  const std::vector<float> out = ReadTarget(pass.Candidates());
+  std::vector<int> proposed;
+  for (int band = 0; band < kBlobBands; ++band) {
+    if (out[(size_t(kBlobBands) + size_t(band)) * 4] > 0.0f) proposed.push_back(band);
+  }
+  ASSERT_EQ(proposed.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    const Block& b = blocks[k];
+    const float* crop = &out[size_t(proposed[k]) * 4];
+    const float score = out[(size_t(kBlobBands) + size_t(proposed[k])) * 4];
+    // The mask's texels and the pass's 64 rows and 4 samples a band quantise the extent.
+    EXPECT_NEAR(crop[0], (b.left + b.right) / 2, 0.03f) << "blob " << k;
+    EXPECT_NEAR(crop[1], (b.top + b.bottom) / 2, 0.03f) << "blob " << k;
+    EXPECT_NEAR(crop[2], 2.0f * 0.55f * (b.bottom - b.top) * kCropScale, 0.05f) << "blob " << k;
+    EXPECT_EQ(crop[3], 0.0f) << "upright";
+    EXPECT_GT(score, 0.0f);
+    EXPECT_LE(score, kBlobScore) << "below every detection";
+  }
+  pass.Clean();
+  selfie.Destroy();
+}
+
 // A state with the given slots live, each on the given crop.
 std::vector<float> State(const std::vector<std::pair<int, Crop>>& live) {
   std::vector<float> state(size_t(kTrackFields) * kTrackSlots * 4, 0.0f);
@@ -219,7 +263,7 @@ TEST_F(StageDetectionGLTest, FreeSlotsTakeTheStrongestPeopleNoTrackHolds) {
   ASSERT_TRUE(after.Create(kTrackFields, kTrackSlots, GL_RGBA32F));
   for (const Case& c : cases) {
     UploadTarget(before, State(c.live));
-    seed.Run(quad_, before.Texture(), run.candidates.Candidates().Texture(), c.performers, after);
+    seed.Run(quad_, before.Texture(), run.candidates.Candidates().Texture(), 0, c.performers, after);
     const std::vector<float> state = ReadTarget(after);
     for (int slot = 0; slot < kTrackSlots; ++slot) {
       const float* row = &state[size_t(slot) * kTrackFields * 4];
@@ -229,8 +273,8 @@ TEST_F(StageDetectionGLTest, FreeSlotsTakeTheStrongestPeopleNoTrackHolds) {
       EXPECT_NEAR(row[kCropField * 4 + 0], crop->centre.x, kTolerance) << c.name << ", slot " << slot;
       EXPECT_NEAR(row[kCropField * 4 + 2], crop->side, kTolerance) << c.name << ", slot " << slot;
       const bool seeded = std::none_of(c.live.begin(), c.live.end(), [&](const auto& l) { return l.first == slot; });
-      // A seeded track waits for its first landmarks to start its filter.
-      EXPECT_EQ(row[kStatusField * 4 + 3], seeded ? 1.0f : 0.0f) << c.name << ", slot " << slot;
+      // A seeded track takes its first landmarks unfiltered.
+      EXPECT_EQ(row[kStatusField * 4 + 3], seeded ? float(kSettlingRuns) : 0.0f) << c.name << ", slot " << slot;
     }
   }
   seed.Clean();

@@ -3,7 +3,8 @@
 // ellipses ("people") over a dark stage: each reads its input tensor back and answers in
 // C++ as the real model would for such a scene. The detector finds every bright blob; the
 // landmark model keys the blob nearest its crop's centre, exactly, and puts the auxiliary
-// hip at the blob's centre and the top above it. Test-only: they read back and wait.
+// hip at the blob's centre and the top above it; the selfie answer keys a given mask.
+// Test-only: they read back and wait.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -104,9 +105,12 @@ constexpr float kFakeBodyRadius = 0.55f;
 class FakeDetector : public FakeNetworkBase {
  public:
   FakeDetector() : FakeNetworkBase(personkey::stage::kDetectorInputSize) {}
+  // A blind detector finds nobody, as the real one misses a bent-over body.
+  bool blind = false;
   bool Run() override {
     using namespace personkey::stage;
-    const std::vector<Blob> blobs = FindBlobs(BrightInput(0.3f), size_, 6);
+    std::vector<Blob> blobs = FindBlobs(BrightInput(0.3f), size_, 6);
+    if (blind) blobs.clear();
     std::vector<float> boxes(size_t(kAnchorCount) * kDetectionValues, 0.0f), scores(size_t(kAnchorCount), -100.0f);
     const float s = float(size_);
     for (const Blob& blob : blobs) {
@@ -160,6 +164,31 @@ class FakeLandmarkModel : public FakeNetworkBase {
     outputs_.push_back(TensorTexture(kSegmentationSize, kSegmentationSize, 1, logits));
     return true;
   }
+};
+
+// A whole-frame selfie answer that keys exactly the given frame-shaped mask (rows up the
+// frame, one value a texel).
+class FakeWholeFrameMatte : public personkey::stage::WholeFrameMatte {
+ public:
+  void SetMask(int width, int height, const std::vector<float>& mask) {
+    texture_ = ffglex::GLTexture::Make();
+    glBindTexture(GL_TEXTURE_2D, texture_.Name());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, width, height, 0, GL_RED, GL_FLOAT, mask.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  GLuint Probability(const personkey::stage::StagePicture&) override {
+    ++asked_;
+    return texture_.Name();
+  }
+  int Asked() const { return asked_; }
+
+ private:
+  ffglex::GLTexture texture_;
+  int asked_ = 0;
 };
 
 }  // namespace vyr::test

@@ -56,7 +56,7 @@ class StageTrackerGLTest : public GLTest {
   }
 
   // Draws `people` on the stage and runs a frame; the matte read back, rows up the frame.
-  std::vector<float> Frame(const std::vector<Person>& people, int performers) {
+  std::vector<float> Frame(const std::vector<Person>& people, int performers, FakeWholeFrameMatte* selfie = nullptr) {
     std::vector<float> texels;
     texels.reserve(size_t(kPictureW) * kPictureH * 4);
     for (int row = 0; row < kPictureH; ++row) {
@@ -75,7 +75,7 @@ class StageTrackerGLTest : public GLTest {
     frame.performers = performers;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const GLuint matte = tracker_.Run(quad_, frame, *detector_, *landmarks_);
+    const GLuint matte = tracker_.Run(quad_, frame, *detector_, *landmarks_, selfie);
     EXPECT_NE(matte, 0u);
     ExpectStateAfterPass(0, viewport, 4);
     GLint packBuffer = -1;
@@ -155,6 +155,32 @@ TEST_F(StageTrackerGLTest, ATrackFollowsAWalkingPersonWithoutTheDetector) {
     }
   }
   EXPECT_LE(tracker_.DetectorRuns(), 3) << "the track finds the walker in each next frame";
+}
+
+TEST_F(StageTrackerGLTest, APersonTheDetectorMissesIsSeededFromTheSelfieAnswerAndAFalseBlobKeysNothing) {
+  detector_->blind = true;
+  const Person missed{0.6f, 0.55f, 0.4f};
+  // The selfie answer keys the person and, wrongly, a patch of dark stage on the right.
+  constexpr int kMaskW = 64, kMaskH = 36;
+  std::vector<float> mask(size_t(kMaskW) * kMaskH, 0.0f);
+  for (int y = 0; y < kMaskH; ++y) {
+    for (int x = 0; x < kMaskW; ++x) {
+      const float fx = (float(x) + 0.5f) / kMaskW * kAspect, fy = 1.0f - (float(y) + 0.5f) / kMaskH;
+      const bool scenery = fx > 1.4f && fx < 1.6f && fy > 0.2f && fy < 0.7f;
+      mask[size_t(y) * kMaskW + size_t(x)] = missed.Covers(fx, fy) || scenery ? 1.0f : 0.0f;
+    }
+  }
+  FakeWholeFrameMatte selfie;
+  selfie.SetMask(kMaskW, kMaskH, mask);
+  std::vector<float> matte;
+  for (int frame = 0; frame < 5; ++frame) matte = Frame({missed}, 2, &selfie);
+  EXPECT_GT(Overlap(matte, &missed, 0.0f, 1.2f), 0.85f);
+  EXPECT_EQ(Overlap(matte, nullptr, 1.2f, kAspect), 0.0f) << "the false blob's crop holds no person";
+  EXPECT_GT(selfie.Asked(), 0);
+
+  tracker_.Restart();
+  for (int frame = 0; frame < 5; ++frame) matte = Frame({missed}, 2);
+  EXPECT_EQ(Overlap(matte, nullptr), 0.0f) << "without the selfie answer the missed person stays unkeyed";
 }
 
 TEST_F(StageTrackerGLTest, APersonWhoLeavesIsNoLongerKeyedAndIsKeyedAgainOnReturn) {

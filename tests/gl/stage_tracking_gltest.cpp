@@ -47,10 +47,10 @@ class StageTrackingGLTest : public GLTest {
     GLTest::TearDown();
   }
 
-  // Slot `slot` live on `crop` at `age` frames, in state_[0].
-  static void SetTrack(std::vector<float>& state, int slot, const Crop& crop, float age, bool seeded) {
+  // Slot `slot` live on `crop` at `age` frames, with `settling` unfiltered runs to go.
+  static void SetTrack(std::vector<float>& state, int slot, const Crop& crop, float age, int settling) {
     float* row = &state[size_t(slot) * kTrackFields * 4];
-    const float values[8] = {crop.centre.x, crop.centre.y, crop.side, crop.angle, 1.0f, 0.9f, age, seeded ? 1.0f : 0.0f};
+    const float values[8] = {crop.centre.x, crop.centre.y, crop.side, crop.angle, 1.0f, 0.9f, age, float(settling)};
     std::copy(values, values + 8, row);
   }
 
@@ -73,7 +73,7 @@ TEST_F(StageTrackingGLTest, TheCropIsTheTracksRotatedSquareOfTheFrameEdgesClampe
   UploadTarget(picture, texels);
   std::vector<float> state(size_t(kTrackFields) * kTrackSlots * 4, 0.0f);
   const Crop crop{{1.2f, 0.55f}, 0.9f, 0.4f};
-  SetTrack(state, 2, crop, 3.0f, false);
+  SetTrack(state, 2, crop, 3.0f, 0);
   UploadTarget(state_[0], state);
   ffglex::GLTexture tensor = TensorTexture(kLandmarkInputSize, kLandmarkInputSize, 4,
                                            std::vector<float>(kLandmarkInputSize * kLandmarkInputSize * 4, 0.0f));
@@ -134,10 +134,10 @@ const float* Row(const std::vector<float>& state, int slot, int field) {
 }
 
 TEST_F(StageTrackingGLTest, ATrackFollowsItsFilteredPointsAsTheCppFilterDoes) {
-  // A performer walking right, then standing still with the model's wobble.
+  // A new track on a performer walking right, then standing still with the model's wobble.
   std::vector<float> state(size_t(kTrackFields) * kTrackSlots * 4, 0.0f);
   Crop crop = CropFromAxis({0.5f, 0.7f}, {0.5f, 0.35f});
-  SetTrack(state, 1, crop, 0.0f, true);
+  SetTrack(state, 1, crop, 0.0f, kSettlingRuns);
   UploadTarget(state_[0], state);
   TrackUpdatePass pass;
   ASSERT_TRUE(pass.Init());
@@ -161,7 +161,11 @@ TEST_F(StageTrackingGLTest, ATrackFollowsItsFilteredPointsAsTheCppFilterDoes) {
     const float raw[4] = {hip.x, hip.y, top.x, top.y};
     const float scale = 0.5f * (std::fabs(hip.x - top.x) + std::fabs(hip.y - top.y));
     float value[4];
-    for (int i = 0; i < 4; ++i) value[i] = OneEuroStep(filters[size_t(i)], raw[i], kFrame, scale);
+    for (int i = 0; i < 4; ++i) {
+      // A new track's first runs are taken as measured; the filter starts after them.
+      if (frame < kSettlingRuns) filters[size_t(i)] = OneEuroState{};
+      value[i] = OneEuroStep(filters[size_t(i)], raw[i], kFrame, scale);
+    }
     crop = CropFromAxis({value[0], value[1]}, {value[2], value[3]});
     const float* gpuCrop = Row(out, 1, kCropField);
     // The GPU's points come back from crop pixels through the crop: float sums near 1.
@@ -200,8 +204,8 @@ TEST_F(StageTrackingGLTest, ATrackEndsWhenPresenceFailsOrAnOlderTrackHoldsItsPer
                  Case{"an older track on the same person", 0.9f, crop, 50, false},
                  Case{"a younger track on the same person", 0.9f, crop, 2, true}}) {
     std::vector<float> state(size_t(kTrackFields) * kTrackSlots * 4, 0.0f);
-    SetTrack(state, 2, crop, 10.0f, false);
-    SetTrack(state, 3, c.otherTrack, c.otherAge, false);
+    SetTrack(state, 2, crop, 10.0f, 0);
+    SetTrack(state, 3, c.otherTrack, c.otherAge, 0);
     // The filter's history: the body stood here.
     for (int field : {kLastRawField, kValueField}) {
       float* row = &state[(size_t(2) * kTrackFields + size_t(field)) * 4];
@@ -256,9 +260,9 @@ TEST_F(StageTrackingGLTest, TheMatteIsTheUnionOfTheTracksSegmentationsWarpedInto
   constexpr int kGridW = 96, kGridH = 54;
   const Crop left{{0.5f, 0.55f}, 0.6f, 0.3f}, right{{1.3f, 0.5f}, 0.5f, 0.0f}, lost{{0.9f, 0.3f}, 0.4f, 0.0f};
   std::vector<float> state(size_t(kTrackFields) * kTrackSlots * 4, 0.0f);
-  SetTrack(state, 0, left, 5, false);
-  SetTrack(state, 1, right, 5, false);
-  SetTrack(state, 2, lost, 5, false);
+  SetTrack(state, 0, left, 5, 0);
+  SetTrack(state, 1, right, 5, 0);
+  SetTrack(state, 2, lost, 5, 0);
   UploadTarget(state_[0], state);
   const std::vector<float> logits = DiscLogits();
   ffglex::GLTexture segmentation = TensorTexture(kSegmentationSize, kSegmentationSize, 1, logits);

@@ -30,6 +30,7 @@ const ParameterExpectation kPersonKeyParams[] = {
     {"Edge_Refinement", "Edge Refinement", 1.0f, "Matte"},
     {"Smoothing", "Temporal Smoothing", 0.6f, "Matte"},
     {"View", "View", 0, "View"},
+    {"Performers", "Performers", 0, "Network"},
 };
 
 class PersonKeyHostGLTest : public PipelineHostGLTest {

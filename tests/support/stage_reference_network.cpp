@@ -1,5 +1,7 @@
 #include "tests/support/stage_reference_network.h"
 
+#include <algorithm>
+
 #include "kit/ffglex/FFGLScopedBindings.h"
 #include "network/model/model_reader.h"
 #include "tests/support/network_reference.h"
@@ -45,6 +47,44 @@ bool ReferenceStageNetwork::Run() {
     outputs_.push_back(TensorTexture(t.shape.w, t.shape.h, t.shape.c, t.values));
   }
   return true;
+}
+
+bool ReferenceWholeFrameMatte::Create(network::PersonModel model, std::string* error) {
+  const network::ModelBytes bytes = network::EmbeddedModel(model);
+  return network::ReadModel(bytes.data, bytes.size, graph_, *error);
+}
+
+GLuint ReferenceWholeFrameMatte::Probability(const personkey::stage::StagePicture& picture) {
+  GLint width = 0, height = 0;
+  std::vector<uint8_t> rows;
+  {
+    ffglex::Scoped2DTextureBinding bind(picture.texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    rows.resize(size_t(width) * size_t(height) * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  }
+  // GL's bottom row first to the reference's top row first, and back for the answer.
+  const size_t row = size_t(width) * 4;
+  std::vector<uint8_t> topFirst(rows.size());
+  for (int y = 0; y < height; ++y) std::copy_n(&rows[size_t(y) * row], row, &topFirst[size_t(height - 1 - y) * row]);
+  const network::Shape in = graph_.tensors[size_t(graph_.input)].shape;
+  const std::vector<network::Tensor> tensors =
+      reference::RunGraph(graph_, reference::PrepareInput(topFirst, width, height, in.h, in.w));
+  const network::Tensor& out = tensors[size_t(graph_.outputs[0])];
+  std::vector<float> upFirst(out.values.size());
+  for (int y = 0; y < out.shape.h; ++y) {
+    std::copy_n(&out.values[size_t(y) * size_t(out.shape.w)], size_t(out.shape.w),
+                &upFirst[size_t(out.shape.h - 1 - y) * size_t(out.shape.w)]);
+  }
+  probability_ = ffglex::GLTexture::Make();
+  ffglex::Scoped2DTextureBinding bind(probability_.Name());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, out.shape.w, out.shape.h, 0, GL_RED, GL_FLOAT, upFirst.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return probability_.Name();
 }
 
 }  // namespace vyr::test

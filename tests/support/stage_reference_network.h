@@ -38,4 +38,16 @@ class ReferenceStageNetwork : public personkey::stage::StageNetwork {
   int runs_ = 0;
 };
 
+// The whole-frame selfie answer by the CPU reference: the picture read back, stretched to
+// the model's input as the GPU network does, the graph run, its probability uploaded.
+class ReferenceWholeFrameMatte : public personkey::stage::WholeFrameMatte {
+ public:
+  bool Create(network::PersonModel model, std::string* error);
+  GLuint Probability(const personkey::stage::StagePicture& picture) override;
+
+ private:
+  network::Graph graph_;
+  ffglex::GLTexture probability_;
+};
+
 }  // namespace vyr::test

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "network/gpu/network_plan.h"
 #include "network/gpu/pass_layout.h"
@@ -16,12 +17,28 @@ namespace {
 using namespace vyr::network;
 using vyr::test::EmbeddedGraph;
 
+// Every slot a step reads was written by an earlier step, and every output is written.
+void ExpectReadsAfterWrites(const Plan& plan) {
+  std::vector<bool> written(plan.slots.size(), false);
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    const Step& step = plan.steps[i];
+    for (int read : {step.source, step.gate, step.addend, step.residual}) {
+      if (read >= 0) {
+        EXPECT_TRUE(written[size_t(read)]) << "step " << i << " reads slot " << read;
+      }
+    }
+    written[size_t(step.output)] = true;
+  }
+  for (int slot : plan.outputSlots) EXPECT_TRUE(written[size_t(slot)]);
+}
+
 TEST(NetworkPlan, BothModelsLowerToFusedPasses) {
   for (PersonModel model : {PersonModel::Fast, PersonModel::FullBody}) {
     const Graph graph = EmbeddedGraph(model);
     Plan plan;
     std::string error;
     ASSERT_TRUE(PlanGraph(graph, &plan, &error)) << error;
+    ExpectReadsAfterWrites(plan);
     std::map<StepKind, int> steps;
     for (const Step& step : plan.steps) ++steps[step.kind];
     // Every operation is one of these steps or folded into one: nothing is left over for
@@ -73,6 +90,71 @@ TEST(NetworkPlan, RefusesWhatThePassesCannotRun) {
     g.tensors[conv.inputs[1]].shape.c += 1;
   });
   refuse("no output", [&](Graph& g) { g.outputs = {-1}; });
+
+  // Paddings ride in the windows that read them, and gathers take four pieces at most.
+  const Graph detector = EmbeddedGraph(PoseModel::Detector);
+  auto refuseInDetector = [&](const char* what, auto change) {
+    Graph broken = detector;
+    change(broken);
+    Plan plan;
+    std::string error;
+    EXPECT_FALSE(PlanGraph(broken, &plan, &error)) << what;
+    EXPECT_NE(error.find(what), std::string::npos) << error;
+    EXPECT_TRUE(plan.steps.empty()) << what;
+  };
+  refuseInDetector("a padding as the graph's output", [&](Graph& g) { g.outputs.push_back(first(g, OpKind::Pad).output); });
+  refuseInDetector("a padding read by anything but a window", [&](Graph& g) {
+    const int padded = first(g, OpKind::Pad).output;
+    Operation& add = first(g, OpKind::Add);
+    add.inputs[0] = padded;
+  });
+  refuseInDetector("a concatenation of more than four", [&](Graph& g) {
+    Operation& concat = first(g, OpKind::Concatenation);
+    concat.inputs.push_back(concat.inputs[0]);
+    concat.inputs.push_back(concat.inputs[1]);
+  });
+}
+
+TEST(NetworkPlan, ThePoseModelsLowerWithPaddingFoldedAndOutputsKept) {
+  struct Case {
+    PoseModel model;
+    std::vector<std::string> outputs;
+    int gathers;  // reshapes that move values, and concatenations
+  };
+  const Case cases[] = {
+      {PoseModel::Detector, {}, 8},
+      {PoseModel::LandmarkLite, {"Identity", "Identity_1", "Identity_2"}, 0},
+      {PoseModel::LandmarkFull, {"Identity", "Identity_1", "Identity_2"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.model));
+    const Graph graph = EmbeddedGraph(c.model, c.outputs);
+    Plan plan;
+    std::string error;
+    // The detector's heads fold the residual of a convolution lowered ahead of its turn,
+    // whose own input is a resize not yet reached: that must wait, not fail.
+    ASSERT_TRUE(PlanGraph(graph, &plan, &error)) << error;
+    ExpectReadsAfterWrites(plan);
+    ASSERT_EQ(plan.outputSlots.size(), graph.outputs.size());
+    for (size_t k = 0; k < graph.outputs.size(); ++k) {
+      EXPECT_EQ(plan.slots[size_t(plan.outputSlots[k])], graph.tensors[size_t(graph.outputs[k])].shape);
+    }
+    std::map<StepKind, int> steps;
+    int relu6 = 0;
+    for (const Step& step : plan.steps) {
+      ++steps[step.kind];
+      relu6 += step.activation == Activation::Relu6;
+    }
+    EXPECT_EQ(steps[StepKind::Gather], c.gathers);
+    EXPECT_EQ(steps[StepKind::MaxPool], c.model == PoseModel::Detector ? 0 : 2);
+    EXPECT_GT(relu6, 0);
+    // No padding is a pass of its own: every padding rides in the window reading it.
+    int padOperations = 0, padded = 0;
+    for (const Operation& op : graph.operations) padOperations += op.kind == OpKind::Pad;
+    for (const Step& step : plan.steps) padded += step.padTop > 0 && step.strideH == 2;
+    EXPECT_GT(padOperations, 0);
+    EXPECT_GE(padded, padOperations);
+  }
 }
 
 TEST(NetworkPlan, LayersSplitIntoDrawsOfFewVariantsWithinTheBlock) {

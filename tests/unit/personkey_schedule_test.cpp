@@ -8,35 +8,51 @@
 namespace vyr::test {
 namespace {
 
+// One letter a frame: 'R' a whole answer in that frame, 's' an answer started, 'f' one
+// finished, '.' one continued.
 std::string Runs(personkey::NetworkSchedule& schedule, int interval, int frames) {
   std::string pattern;
-  for (int i = 0; i < frames; ++i) pattern += schedule.RunsThisFrame(interval) ? 'R' : '.';
+  for (int i = 0; i < frames; ++i) {
+    const personkey::NetworkSchedule::Share share = schedule.ThisFrame(interval);
+    const bool finishes = share.workDone >= 1.0f;
+    pattern += share.starts ? (finishes ? 'R' : 's') : (finishes ? 'f' : '.');
+  }
   return pattern;
 }
 
-TEST(NetworkScheduleTest, RunsOnTheFirstFrameThenEveryIntervalth) {
+TEST(NetworkScheduleTest, WholeFirstAnswerThenOneSpreadOverEachInterval) {
   struct Case {
     int interval;
     const char* pattern;
   };
-  for (Case c : {Case{1, "RRRRRRRR"}, Case{2, "R.R.R.R."}, Case{3, "R..R..R."}, Case{4, "R...R..."},
-                 Case{0, "RRRRRRRR"}, Case{-3, "RRRRRRRR"}}) {
+  for (Case c : {Case{1, "RRRRRRRRR"}, Case{2, "Rsfsfsfsf"}, Case{3, "Rs.fs.fs."}, Case{4, "Rs..fs..f"},
+                 Case{0, "RRRRRRRRR"}, Case{-3, "RRRRRRRRR"}}) {
     personkey::NetworkSchedule schedule;
-    EXPECT_EQ(Runs(schedule, c.interval, 8), c.pattern) << "interval " << c.interval;
+    EXPECT_EQ(Runs(schedule, c.interval, 9), c.pattern) << "interval " << c.interval;
   }
 }
 
-TEST(NetworkScheduleTest, RestartRunsTheNextFrameAndCountsFromThere) {
+TEST(NetworkScheduleTest, EveryFrameOfAnAnswerDoesAnEqualShare) {
   personkey::NetworkSchedule schedule;
-  EXPECT_EQ(Runs(schedule, 4, 2), "R.");
+  schedule.ThisFrame(4);
+  for (int answer = 0; answer < 2; ++answer) {
+    for (int frame = 0; frame < 4; ++frame) {
+      EXPECT_FLOAT_EQ(schedule.ThisFrame(4).workDone, float(frame + 1) / 4.0f) << "answer " << answer;
+    }
+  }
+}
+
+TEST(NetworkScheduleTest, RestartDoesAWholeAnswerNextFrameAndCountsFromThere) {
+  personkey::NetworkSchedule schedule;
+  EXPECT_EQ(Runs(schedule, 4, 3), "Rs.");
   schedule.Restart();
-  EXPECT_EQ(Runs(schedule, 4, 6), "R...R.");
+  EXPECT_EQ(Runs(schedule, 4, 6), "Rs..fs");
 }
 
 TEST(NetworkScheduleTest, ShorterIntervalTakesEffectAtOnce) {
   personkey::NetworkSchedule schedule;
-  EXPECT_EQ(Runs(schedule, 4, 2), "R.");
-  EXPECT_EQ(Runs(schedule, 2, 3), "R.R");
+  EXPECT_EQ(Runs(schedule, 4, 4), "Rs..");
+  EXPECT_EQ(Runs(schedule, 2, 3), "fsf") << "three quarters done is past a half: finished now";
 }
 
 TEST(PersonKeyParametersTest, RowsStandInTheOrderTheEffectReadsThemBy) {
@@ -48,7 +64,6 @@ TEST(PersonKeyParametersTest, RowsStandInTheOrderTheEffectReadsThemBy) {
   EXPECT_STREQ(rows[personkey::kEdgeRefinement].name, "Edge_Refinement");
   EXPECT_STREQ(rows[personkey::kSmoothing].name, "Smoothing");
   EXPECT_STREQ(rows[personkey::kView].name, "View");
-  EXPECT_EQ(rows[personkey::kModel].labels[int(personkey::ModelChoice::Fast)], "Fast");
   EXPECT_EQ(rows[personkey::kView].labels[int(personkey::ViewChoice::Network)], "Network");
 }
 

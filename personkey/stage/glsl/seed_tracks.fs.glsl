@@ -1,9 +1,18 @@
 // The track state after a detection: each free slot below the performers' count takes the
-// next strongest leader that no live track holds already (the first free slot the strongest).
+// next strongest candidate that no live track holds already (the first free slot the
+// strongest), the detector's leaders first, then the selfie answer's blobs.
 out vec4 fragColor;
 uniform sampler2D trackState;
 uniform sampler2D candidates;  // the candidates pass's output
+uniform sampler2D blobs;       // the blob candidates pass's output
+uniform float hasBlobs;
 uniform int performers;
+
+// Candidate i: the detector's anchors, then the blob bands. Row 0 the crop, row 1 the score.
+vec4 Candidate(int i, int row) {
+  if (i < kAnchorCount) return texelFetch(candidates, ivec2(i, row), 0);
+  return hasBlobs > 0.5 ? texelFetch(blobs, ivec2(i - kAnchorCount, row), 0) : vec4(0.0);
+}
 
 bool HeldByLiveTrack(vec4 crop) {
   for (int k = 0; k < kTrackSlots; ++k) {
@@ -12,18 +21,18 @@ bool HeldByLiveTrack(vec4 crop) {
   return false;
 }
 
-// The anchor of the rank-th strongest leader no track holds (ties to the lower anchor); -1
-// when there are fewer.
+// The rank-th strongest candidate no track holds (ties to the lower index); -1 when there
+// are fewer.
 int Pick(int rank) {
   float bound = 2.0;
   int boundIndex = -1;
   for (int r = 0; r <= rank; ++r) {
     float best = 0.0;
     int bestIndex = -1;
-    for (int i = 0; i < kAnchorCount; ++i) {
-      float score = texelFetch(candidates, ivec2(i, 1), 0).x;
+    for (int i = 0; i < kAnchorCount + kBlobBands; ++i) {
+      float score = Candidate(i, 1).x;
       bool weaker = score < bound || (score == bound && i > boundIndex);
-      if (score <= best || !weaker || HeldByLiveTrack(texelFetch(candidates, ivec2(i, 0), 0))) continue;
+      if (score <= best || !weaker || HeldByLiveTrack(Candidate(i, 0))) continue;
       best = score;
       bestIndex = i;
     }
@@ -44,8 +53,8 @@ void main() {
   int chosen = Pick(rank);
   if (chosen < 0) return;
   if (texel.x == kCropField) {
-    fragColor = texelFetch(candidates, ivec2(chosen, 0), 0);
+    fragColor = Candidate(chosen, 0);
   } else {
-    fragColor = texel.x == kStatusField ? vec4(1.0, 0.0, 0.0, 1.0) : vec4(0.0);
+    fragColor = texel.x == kStatusField ? vec4(1.0, 0.0, 0.0, kSettlingRuns) : vec4(0.0);
   }
 }

@@ -32,7 +32,8 @@ void main() {
   vec4 raw = vec4(FrameFromCrop(crop, CropPoint(kAuxiliaryHip)), FrameFromCrop(crop, CropPoint(kAuxiliaryTop)));
   vec4 value = raw;
   vec4 speed = vec4(0.0);
-  if (status.w < 0.5) {
+  bool settling = status.w > 0.5;
+  if (!settling) {
     float objectScale = max(0.5 * (abs(raw.x - raw.z) + abs(raw.y - raw.w)), 1e-3);
     vec4 rawSpeed = (raw - TrackField(trackState, kLastRawField, slot)) / (objectScale * dt);
     speed = TrackField(trackState, kSpeedField, slot);
@@ -49,7 +50,7 @@ void main() {
     if (k != slot && other.x > 0.5 && older && SamePerson(next, TrackField(trackState, kCropField, k))) live = false;
   }
   if (texel.x == kCropField) fragColor = next;
-  if (texel.x == kStatusField) fragColor = vec4(live ? 1.0 : 0.0, present, status.z + 1.0, 0.0);
+  if (texel.x == kStatusField) fragColor = vec4(live ? 1.0 : 0.0, present, status.z + 1.0, max(status.w - 1.0, 0.0));
   if (texel.x == kLastRawField) fragColor = raw;
   if (texel.x == kValueField) fragColor = value;
   if (texel.x == kSpeedField) fragColor = speed;
