@@ -1,6 +1,7 @@
 // The stage mode's pose networks on the GPU: the detector and both landmark models run from
 // an input tensor of a photograph and compared, output by output, with the CPU reference of
-// the same graph. One test per model: the reference of a whole model takes about a second.
+// the same graph, with the draws split for this context's limits and for GL 4.1's minimums.
+// One test per model: the reference of a whole model takes about a second.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "personkey/stage/pose_network.h"
 #include "tests/support/embedded_graph.h"
 #include "tests/support/gl_test.h"
+#include "tests/support/limit_sets.h"
 #include "tests/support/network_reference.h"
 #include "tests/support/person_photos.h"
 
@@ -84,31 +86,17 @@ std::vector<float> ReadTensor(GLuint texture, const Shape& shape) {
 
 class PoseNetworkGLTest : public GLTest, public ::testing::WithParamInterface<ModelCase> {};
 
-TEST_P(PoseNetworkGLTest, MatchesTheReferenceOnAPhotograph) {
-  const ModelCase& c = GetParam();
-  personkey::stage::PoseNetwork network;
-  std::string error;
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(network.Create(c.model, gpu::QueryGLLimits(), &error)) << error;
-  const double createSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const network::Graph graph = EmbeddedGraph(c.model, c.outputs);
-  const Shape& inShape = graph.tensors[size_t(graph.input)].shape;
-  EXPECT_EQ(network.InputSize(), inShape.w);
-
-  const Tensor input = PhotoInput(c, inShape);
-  WriteInput(network.InputTensor(), input);
-  const auto runStart = std::chrono::steady_clock::now();
-  ASSERT_TRUE(network.Run());
-  glFinish();
-  const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
-  const std::vector<Tensor> expected = reference::RunGraph(graph, input);
-
+// Each output of a run against the reference, as the stage mode reads it; the worst error
+// relative to the bound's scale.
+double CompareOutputs(const personkey::stage::PoseNetwork& network, const ModelCase& c, const network::Graph& graph,
+                      const std::vector<Tensor>& expected) {
   double worst = 0.0;
   for (size_t k = 0; k < graph.outputs.size(); ++k) {
     SCOPED_TRACE(c.outputs[k]);
     const Tensor& want = expected[size_t(graph.outputs[k])];
     const std::vector<float> got = ReadTensor(network.Output(int(k)), want.shape);
-    ASSERT_EQ(got.size(), want.values.size());
+    EXPECT_EQ(got.size(), want.values.size());
+    if (got.size() != want.values.size()) return 1e30;
     // The segmentation's logits reach a thousand: sums of terms that large cancel to small
     // logits with errors relative to the output's scale, not to their own value. What the
     // stage mode reads of them, the probability, is held to 1e-3 itself.
@@ -116,22 +104,31 @@ TEST_P(PoseNetworkGLTest, MatchesTheReferenceOnAPhotograph) {
     double scale = 1.0;
     for (float v : want.values) scale = std::max(scale, double(std::fabs(v)));
     for (size_t i = 0; i < got.size(); ++i) {
-      ASSERT_TRUE(std::isfinite(got[i])) << "at " << i;
+      EXPECT_TRUE(std::isfinite(got[i])) << "at " << i;
       const double error = std::fabs(got[i] - want.values[i]);
       if (logits) {
-        ASSERT_LE(error, 1e-3 * scale) << "at " << i;
         const auto probability = [](double v) { return 1.0 / (1.0 + std::exp(-v)); };
-        ASSERT_NEAR(probability(got[i]), probability(want.values[i]), 1e-3) << "at " << i;
+        EXPECT_LE(error, 1e-3 * scale) << "at " << i;
+        EXPECT_NEAR(probability(got[i]), probability(want.values[i]), 1e-3) << "at " << i;
         worst = std::max(worst, error / scale);
       } else {
         // float32 sums of a hundred layers in another order; landmarks are in pixels (to 256).
         const double magnitude = std::max(1.0, double(std::fabs(want.values[i])));
-        ASSERT_LE(error, 1e-3 * magnitude) << "at " << i;
+        EXPECT_LE(error, 1e-3 * magnitude) << "at " << i;
         worst = std::max(worst, error / magnitude);
       }
+      if (!std::isfinite(got[i]) || error > 1e-3 * scale) return 1e30;  // one value says enough
     }
   }
-  std::printf("  %s: create %.2f s, run %.2f s, worst relative error %.2e\n", c.name, createSeconds, runSeconds, worst);
+  return worst;
+}
+
+TEST_P(PoseNetworkGLTest, MatchesTheReferenceOnAPhotograph) {
+  const ModelCase& c = GetParam();
+  const network::Graph graph = EmbeddedGraph(c.model, c.outputs);
+  const Shape& inShape = graph.tensors[size_t(graph.input)].shape;
+  const Tensor input = PhotoInput(c, inShape);
+  const std::vector<Tensor> expected = reference::RunGraph(graph, input);
   // The reference itself reads the model faithfully: a person is there.
   if (c.model == PoseModel::Detector) {
     const Tensor& scores = expected[size_t(graph.outputs[1])];
@@ -139,8 +136,31 @@ TEST_P(PoseNetworkGLTest, MatchesTheReferenceOnAPhotograph) {
   } else {
     EXPECT_GT(expected[size_t(graph.outputs[1])].values[0], 0.5f) << "presence";
   }
-  network.Reset();
-  EXPECT_NO_GL_ERROR(c.name);
+
+  // Draws split for this context and for the least a GL 4.1 driver gives: the same answers.
+  for (const NamedLimits& limits : ContextAndMinimumLimits()) {
+    SCOPED_TRACE(limits.name);
+    personkey::stage::PoseNetwork network;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    // The detector's deepest tensors have 1152 channels, 288 layers: past the 256 GL 4.1
+    // promises (drivers give 2048). It is refused for the reason, never run wrong.
+    if (c.model == PoseModel::Detector && limits.limits.arrayTextureLayers < 288) {
+      EXPECT_FALSE(network.Create(c.model, limits.limits, &error));
+      EXPECT_NE(error.find("layers"), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(network.Create(c.model, limits.limits, &error)) << error;
+    EXPECT_EQ(network.InputSize(), inShape.w);
+    WriteInput(network.InputTensor(), input);
+    ASSERT_TRUE(network.Run());
+    glFinish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double worst = CompareOutputs(network, c, graph, expected);
+    std::printf("  %s, %s: create and run %.2f s, worst relative error %.2e\n", c.name, limits.name, seconds, worst);
+    network.Reset();
+    EXPECT_NO_GL_ERROR(c.name);
+  }
 }
 
 const std::vector<std::string> kLandmarkOutputs = {"Identity", "Identity_1", "Identity_2"};
