@@ -142,6 +142,7 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   ffglex::FFGLShader& shader = GetShader();
   shader.Set("maxUV", maxU, maxV);
   shader.Set("frameFromInput", 1.0f / maxU, 1.0f / maxV);
+  shader.Set("inputTexel", 1.0f / float(input.HardwareWidth), 1.0f / float(input.HardwareHeight));
   shader.Set("refined", matteFrame.refine ? 1.0f : 0.0f);
   output.BindTexture(kInputUnit, input.Handle);
   output.BindTexture(kSteadyStatsUnit, matte_.SteadyStats());

@@ -3,6 +3,18 @@ uniform sampler2D guideCoefficients;
 uniform sampler2D networkAnswer;  // the last answer as the network gave it
 uniform vec2 frameFromInput;
 uniform float refined;
+uniform vec2 maxUV;
+uniform vec2 inputTexel;
+
+// The picture as the guide reads it: two bilinear taps half a pixel either way, seven
+// pixels around this one, so a camera's noise does not flicker the sharp edge the
+// refinement draws (its slope multiplies the guide's noise).
+vec3 GuideColour(vec2 uv) {
+  vec2 halfPixel = 0.5 * inputTexel;
+  vec2 lowest = halfPixel, highest = maxUV - halfPixel;
+  return 0.5 * (texture(inputTexture, clamp(uv + halfPixel, lowest, highest)).rgb +
+                texture(inputTexture, clamp(uv - halfPixel, lowest, highest)).rgb);
+}
 
 void main() {
   vec4 picture = texture(inputTexture, i_uv);
@@ -11,7 +23,7 @@ void main() {
   float probability = coarse;
   // Unrefined frames leave the coefficients stale: they must not be read at all.
   if (refined > 0.5) {
-    probability = mix(coarse, GuidedProbability(guideCoefficients, frameUV, picture.rgb), Edge_Refinement);
+    probability = mix(coarse, GuidedProbability(guideCoefficients, frameUV, GuideColour(i_uv)), Edge_Refinement);
   }
   float matte = HardenMatte(probability, Threshold, Hardness);
   if (View > 1.5) {

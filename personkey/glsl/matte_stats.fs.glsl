@@ -14,8 +14,8 @@ uniform float smoothing;
 // Enough taps that a 1080p frame's texel footprint (about 8x8 pixels) is not aliased.
 const int kTaps = 4;
 // At the calmest setting: the band a still texel's answer may flicker in without moving
-// it, and the share of the rest of the way it creeps each frame (0.96^60 leaves 9 %).
-const float kWidestBand = 0.2;
+// it, and the share of the rest of the way it creeps each frame (0.96^90 leaves 3 %).
+const float kWidestBand = 0.25;
 const float kSlowestCreep = 0.04;
 
 void main() {
@@ -43,7 +43,8 @@ void main() {
     vec4 previous = texture(previousStats, uv);
     float moving = max(smoothstep(0.02, 0.08, abs(meanI - previous.x)),
                        smoothstep(0.3, 0.6, abs(networkP - previous.y)));
-    float s = clamp(smoothing, 0.0, 1.0);
+    // The setting's square root: most of the calm comes early, at the default already.
+    float s = sqrt(clamp(smoothing, 0.0, 1.0));
     float band = kWidestBand * s;
     float held = clamp(previous.y, networkP - band, networkP + band);
     float still = mix(held, networkP, pow(kSlowestCreep, s));

@@ -230,7 +230,7 @@ TEST_P(PersonMatteShimmerGLTest, StillPersonFlickersLessTheMoreItIsSmoothed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Smoothing, PersonMatteShimmerGLTest,
-                         ::testing::Values(ShimmerCase{0.0f, 0.99f, 1.01f}, ShimmerCase{0.6f, 0.1f, 0.6f},
+                         ::testing::Values(ShimmerCase{0.0f, 0.99f, 1.01f}, ShimmerCase{0.6f, 0.02f, 0.3f},
                                            ShimmerCase{0.9f, 0.0f, 0.25f}));
 
 TEST_F(PersonMatteGLTest, MovingPersonLeavesNoGhostAtFullSmoothing) {
@@ -259,9 +259,9 @@ TEST_F(PersonMatteGLTest, StillPictureAlwaysSettlesOnTheNetworksNewAnswerAtFullS
     return off;
   };
   Frame(picture, after, 1.0f, false);
-  EXPECT_LE(worst(), 0.2f + 1e-4f) << "at once within the band a still texel may flicker in";
-  for (int frame = 1; frame < 60; ++frame) Frame(picture, after, 1.0f, false);
-  EXPECT_LT(worst(), 0.02f) << "and on it within two seconds";
+  EXPECT_LE(worst(), 0.25f + 1e-4f) << "at once within the band a still texel may flicker in";
+  for (int frame = 1; frame < 90; ++frame) Frame(picture, after, 1.0f, false);
+  EXPECT_LT(worst(), 0.02f) << "and on it within three seconds";
 }
 
 struct HardnessCase {
