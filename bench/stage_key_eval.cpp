@@ -5,8 +5,8 @@
 // ones; then the moving clip frame by frame, the frames the key takes to come back after
 // the person returns, and how much the matte's outline moves on a person standing still.
 // With --write DIR the frames and truths go to DIR/stills, DIR/clip and DIR/truth as PNG
-// (vyr-host renders them with --input DIR/clip).
-// Usage: vyr_stage_key_eval PLUGIN [--size WxH] [--clip-frames N] [--write DIR]
+// (vyr-host renders them with --input DIR/clip); --write-only DIR writes them and stops.
+// Usage: vyr_stage_key_eval PLUGIN [--size WxH] [--clip-frames N] [--write DIR | --write-only DIR]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -84,16 +84,18 @@ double Deviation(const std::vector<double>& values) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PLUGIN [--size WxH] [--clip-frames N] [--write DIR]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PLUGIN [--size WxH] [--clip-frames N] [--write DIR | --write-only DIR]\n", argv[0]);
     return 2;
   }
   const std::string pluginPath = argv[1];
   int width = 1280, height = 720, clipFrames = 96;
   std::string writeTo;
+  bool writeOnly = false;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
     if (!std::strcmp(argv[i], "--clip-frames")) clipFrames = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--write")) writeTo = argv[i + 1];
+    if (!std::strcmp(argv[i], "--write-only")) writeTo = argv[i + 1], writeOnly = true;
   }
   std::string error;
   std::vector<StageFrame> stills;
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
         !WritePngs(writeTo + "/truth", stills, true) || !WritePngs(writeTo + "/truth", clip.frames, true)) {
       return 6;
     }
+    if (writeOnly) return 0;
   }
 
   vyr::host::cli::PluginSession session;

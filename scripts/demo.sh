@@ -2,12 +2,13 @@
 # The first command of the README: installs what is missing, builds the plugin and the
 # reference host, and renders the built-in performer through the plugin into a short video
 # and contact sheets under out/demo/; then a real photograph of a person through the chain
-# "Vyr Person Key" -> "Vyr Lumiveil", which keys her and turns her into a light body.
+# "Vyr Person Key" -> "Vyr Lumiveil", which keys her and turns her into a light body; then
+# the key's stage mode on a moving stage-like clip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target vyr-host VyrLumiveil VyrPersonKey
+cmake --build build -j"$(nproc)" --target vyr-host VyrLumiveil VyrPersonKey vyr_stage_key_eval
 
 out=out/demo
 host=build/host/vyr-host
@@ -28,6 +29,14 @@ trap 'rm -rf "$still"' EXIT
 for n in $(seq -w 0 35); do cp /usr/lib/python3/dist-packages/skimage/data/astronaut.png "$still/frame_$n.png"; done
 "$host" render --quiet --input "$still" --plugin build/plugin/VyrPersonKey.so --plugin build/plugin/VyrLumiveil.so \
   --rate 24 --png "$out/person-chain"
+# The stage mode on a moving stage-like clip made from the photographs: a footballer crossing
+# a dark stage, growing and shrinking, leaving and coming back; the keyed clip and its tracks.
+build/tests/vyr_stage_key_eval build/plugin/VyrPersonKey.so --size 640x360 --clip-frames 48 --write-only "$still/stage"
+for view in Keyed Tracks; do
+  "$host" render --quiet --input "$still/stage/clip" --plugin build/plugin/VyrPersonKey.so --rate 24 \
+    --set Model="Stage Lite" --set View="$view" --video "$out/stage-$view.mp4"
+done
 echo "out/demo: lumiveil.mp4, sheet.png (frames over time), palettes.png (every palette),"
 echo "  materials.png (every debris material), info.txt, person-chain/ (a photograph keyed by"
-echo "  Vyr Person Key and lit by Vyr Lumiveil; the last frame shows the built-up look)"
+echo "  Vyr Person Key and lit by Vyr Lumiveil; the last frame shows the built-up look),"
+echo "  stage-Keyed.mp4 and stage-Tracks.mp4 (the stage mode on a moving stage-like clip)"

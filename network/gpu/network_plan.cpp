@@ -257,11 +257,16 @@ class Lowering {
     if (step->bias >= 0 && (!g_.tensors[step->bias].IsConstant() ||
                             g_.tensors[step->bias].shape.Count() != ShapeOf(op.output).c))
       return Fail("a convolution's bias does not match its output");
+    if (op.dilationH != 1 || op.dilationW != 1) return Fail("dilated convolutions do not run");
+    // The strides the passes were checked with.
+    if (op.strideH != op.strideW || (op.strideH != 1 && op.strideH != 2))
+      return Fail("convolutions of stride " + std::to_string(op.strideH) + "x" + std::to_string(op.strideW) +
+                  " do not run");
     const Shape& f = ShapeOf(step->filter);
     step->kernelH = f.h;
     step->kernelW = f.w;
-    step->strideH = std::max(op.strideH, 1);
-    step->strideW = std::max(op.strideW, 1);
+    step->strideH = op.strideH;
+    step->strideW = op.strideW;
     return true;
   }
 

@@ -53,6 +53,7 @@ struct Operation {
   std::vector<int> inputs;  // tensor indices; constants included, in the model's order
   int output = -1;
   int strideH = 1, strideW = 1;
+  int dilationH = 1, dilationW = 1;  // Conv2D, DepthwiseConv2D
   Padding padding = Padding::Valid;
   bool alignCorners = false;     // ResizeBilinear
   bool halfPixelCenters = false; // ResizeBilinear

@@ -278,12 +278,20 @@ class Reader {
     }
   }
 
+  // Any stride the file holds: which ones run is the plan's to say.
   bool Stride(int strideH, int strideW, Operation& operation) {
-    if (strideH != strideW || (strideH != 1 && strideH != 2)) {
-      return Fail("stride " + std::to_string(strideH) + "x" + std::to_string(strideW) + " is not supported");
+    if (strideH < 1 || strideW < 1) {
+      return Fail("stride " + std::to_string(strideH) + "x" + std::to_string(strideW) + " is not positive");
     }
     operation.strideH = strideH;
     operation.strideW = strideW;
+    return true;
+  }
+
+  bool Dilation(int dilationH, int dilationW, Operation& operation) {
+    if (dilationH < 1 || dilationW < 1) return Fail("dilation is not positive");
+    operation.dilationH = dilationH;
+    operation.dilationW = dilationW;
     return true;
   }
 
@@ -322,8 +330,9 @@ class Reader {
       out.h = SameExtent(in.h, operation.strideH);
       out.w = SameExtent(in.w, operation.strideW);
     } else {
-      out.h = ValidExtent(in.h, filter.h, operation.strideH);
-      out.w = ValidExtent(in.w, filter.w, operation.strideW);
+      // A dilated filter spans (k - 1) * d + 1 pixels.
+      out.h = ValidExtent(in.h, (filter.h - 1) * operation.dilationH + 1, operation.strideH);
+      out.w = ValidExtent(in.w, (filter.w - 1) * operation.dilationW + 1, operation.strideW);
     }
     return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, out);
   }
@@ -336,7 +345,7 @@ class Reader {
         !Padding(options->padding(), operation) || !FilterInputs(op, operation)) {
       return false;
     }
-    if (options->dilationH() != 1 || options->dilationW() != 1) return Fail("dilation is not supported");
+    if (!Dilation(options->dilationH(), options->dilationW(), operation)) return false;
     const Shape& filter = ShapeOf(operation.inputs[1]);
     if (filter.c != ShapeOf(operation.inputs[0]).c) return Fail("filter " + ShapeText(filter) + " does not match its input");
     return SpatialOutput(op, operation, filter, filter.n);
@@ -350,7 +359,7 @@ class Reader {
         !Padding(options->padding(), operation) || !FilterInputs(op, operation)) {
       return false;
     }
-    if (options->dilationH() != 1 || options->dilationW() != 1) return Fail("dilation is not supported");
+    if (!Dilation(options->dilationH(), options->dilationW(), operation)) return false;
     const Shape& filter = ShapeOf(operation.inputs[1]);
     if (options->depthMultiplier() != 1 || filter.n != 1 || filter.c != ShapeOf(operation.inputs[0]).c) {
       return Fail("only a depth multiplier of 1 is supported, filter " + ShapeText(filter));

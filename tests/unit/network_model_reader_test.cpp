@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "network/gpu/network_plan.h"
 #include "network/model/half_float.h"
 #include "network/model/model_reader.h"
 #include "network/models/embedded_models.h"
@@ -205,9 +206,7 @@ TEST(NetworkModelReader, ReadsATinyModelAndRefusesWhatTheRunnerCannotDo) {
   };
   const Case cases[] = {
       {"fused TANH", with([](auto& m) { m.activation = 4; }), "fused activation 4"},
-      {"stride 3", with([](auto& m) { m.strideW = m.strideH = 3; }), "stride 3x3"},
-      {"unequal strides", with([](auto& m) { m.strideW = 2; }), "stride 1x2"},
-      {"dilation", with([](auto& m) { m.dilation = 2; }), "dilation"},
+      {"stride 0", with([](auto& m) { m.strideW = 0; }), "stride 1x0 is not positive"},
       {"FULLY_CONNECTED", with([](auto& m) { m.builtinCode = 9; }), "(builtin 9): operator not supported"},
       {"sparse index past the row", with([](auto& m) { m.sparseFilter = true; m.sparseIndices = {0, 3}; }),
        "index out of range"},
@@ -226,6 +225,38 @@ TEST(NetworkModelReader, ReadsATinyModelAndRefusesWhatTheRunnerCannotDo) {
     EXPECT_FALSE(ReadModel(bytes.data(), bytes.size(), graph, error)) << c.what;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
     EXPECT_TRUE(graph.operations.empty()) << c.what;
+  }
+}
+
+// What the file holds is read as it is; the plan alone refuses what the passes cannot run.
+TEST(NetworkModelReader, ReadsWhatThePlanThenRefusesWithItsReason) {
+  struct Case {
+    const char* what;
+    TinyConvModel model;
+    const char* error;
+  };
+  const auto with = [](auto change) {
+    TinyConvModel model;
+    change(model);
+    return model;
+  };
+  const Case cases[] = {
+      {"stride 3", with([](auto& m) { m.strideW = m.strideH = 3; m.outputShape = {1, 2, 2, 1}; }), "stride 3x3"},
+      {"unequal strides", with([](auto& m) { m.strideW = 2; m.outputShape = {1, 4, 2, 1}; }), "stride 1x2"},
+      {"dilation", with([](auto& m) { m.dilation = 2; }), "dilated"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> bytes = BuildTinyConvModel(c.model);
+    Graph graph;
+    std::string error;
+    ASSERT_TRUE(ReadModel(bytes.data(), bytes.size(), graph, error)) << c.what << ": " << error;
+    ASSERT_EQ(graph.operations.size(), 1u) << c.what;
+    EXPECT_EQ(graph.operations[0].strideH, c.model.strideH) << c.what;
+    EXPECT_EQ(graph.operations[0].strideW, c.model.strideW) << c.what;
+    EXPECT_EQ(graph.operations[0].dilationH, c.model.dilation) << c.what;
+    Plan plan;
+    EXPECT_FALSE(PlanGraph(graph, &plan, &error)) << c.what;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
   }
 }
 

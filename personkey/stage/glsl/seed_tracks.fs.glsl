@@ -14,9 +14,15 @@ vec4 Candidate(int i, int row) {
   return hasBlobs > 0.5 ? texelFetch(blobs, ivec2(i - kAnchorCount, row), 0) : vec4(0.0);
 }
 
-bool HeldByLiveTrack(vec4 crop) {
+// A blob's crop is centred on the keyed extent, not the hip: it holds the same person as a
+// crop whose centre lies within a quarter of the larger side.
+bool Holds(vec4 held, vec4 crop, bool blob) {
+  return blob ? distance(held.xy, crop.xy) < 0.25 * max(held.z, crop.z) : SamePerson(held, crop);
+}
+
+bool HeldByLiveTrack(vec4 crop, bool blob) {
   for (int k = 0; k < kTrackSlots; ++k) {
-    if (TrackLive(trackState, k) && SamePerson(crop, TrackField(trackState, kCropField, k))) return true;
+    if (TrackLive(trackState, k) && Holds(TrackField(trackState, kCropField, k), crop, blob)) return true;
   }
   return false;
 }
@@ -26,19 +32,26 @@ bool HeldByLiveTrack(vec4 crop) {
 int Pick(int rank) {
   float bound = 2.0;
   int boundIndex = -1;
+  vec4 picked[kTrackSlots];  // the stronger picks of this pass: a blob on one of them is no new person
   for (int r = 0; r <= rank; ++r) {
     float best = 0.0;
     int bestIndex = -1;
     for (int i = 0; i < kAnchorCount + kBlobBands; ++i) {
       float score = Candidate(i, 1).x;
       bool weaker = score < bound || (score == bound && i > boundIndex);
-      if (score <= best || !weaker || HeldByLiveTrack(Candidate(i, 0))) continue;
+      if (score <= best || !weaker) continue;
+      vec4 crop = Candidate(i, 0);
+      bool blob = i >= kAnchorCount;
+      bool taken = HeldByLiveTrack(crop, blob);
+      for (int k = 0; k < r; ++k) taken = taken || (blob && Holds(picked[k], crop, true));
+      if (taken) continue;
       best = score;
       bestIndex = i;
     }
     if (bestIndex < 0) return -1;
     bound = best;
     boundIndex = bestIndex;
+    picked[r] = Candidate(bestIndex, 0);
   }
   return boundIndex;
 }
