@@ -80,7 +80,6 @@ class GraphRunner {
   int StepCount() const { return int(plan_.steps.size()); }
   int DrawCount() const { return int(draws_.size()); }
   int ProgramCount() const { return int(programs_.size()); }
-  const DrawCapacity& Capacity() const { return capacity_; }
 
  private:
   struct Draw {

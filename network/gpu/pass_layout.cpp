@@ -94,11 +94,13 @@ bool PlanDraws(const Graph& graph, const Plan& plan, const gpu::GLLimits& limits
   for (const Shape& slot : plan.slots) {
     // Stored sizes are never powers of two: one more than the tensor's at most.
     if (slot.w + 1 > limits.textureSize || slot.h + 1 > limits.textureSize) {
-      *error = "a tensor is larger than the GL context's textures may be";
+      *error = "a tensor of " + std::to_string(slot.w) + "x" + std::to_string(slot.h) +
+               " is larger than the GL context's textures may be";
       return false;
     }
     if (SliceCount(slot.c) > limits.arrayTextureLayers) {
-      *error = "a tensor has more layers than the GL context's array textures";
+      *error = "a tensor of " + std::to_string(slot.c) + " channels has more layers than the GL context's array textures (" +
+               std::to_string(limits.arrayTextureLayers) + ")";
       return false;
     }
   }

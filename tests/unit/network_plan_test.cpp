@@ -249,6 +249,18 @@ TEST(NetworkPlan, RefusesOnlyWhatNoSplitCanFit) {
     EXPECT_FALSE(PlanDraws(graph, plan, narrow, -1, &capacity, &draws, &error));
     EXPECT_NE(error.find("larger"), std::string::npos) << error;
   }
+  // The landmark models hold layers whose weights fit no 16 KB block whole: their sources split.
+  for (PoseModel model : {PoseModel::LandmarkLite, PoseModel::LandmarkFull}) {
+    SCOPED_TRACE(int(model));
+    const Graph graph = EmbeddedGraph(model);
+    Plan plan;
+    std::vector<PlannedDraw> draws;
+    ASSERT_TRUE(PlanGraph(graph, &plan, &error)) << error;
+    ASSERT_TRUE(PlanDraws(graph, plan, vyr::gpu::GL41Minimums(), -1, &capacity, &draws, &error)) << error;
+    int continued = 0;
+    for (const PlannedDraw& draw : draws) continued += draw.slices.continues ? 1 : 0;
+    EXPECT_GT(continued, 0);
+  }
 }
 
 }  // namespace
