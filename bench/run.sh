@@ -5,7 +5,8 @@
 # ("Material" "Sparks", "Debris" 1) against the same frame without it (the default
 # "Material" is "None"); then "Vyr Person Key" with each model against the copy pass at
 # both sizes; last, the person network alone for each model against a copy pass, with the
-# picture at 1920x1080 and 3840x2160, and its first build with Mesa's shader cache off.
+# picture at 1920x1080 and 3840x2160, and its first build with Mesa's shader cache off; then the
+# person key on clips made from photographs (cuts, camera noise, pans, cost of each "Network Runs").
 # Extra arguments go to every bench run of the first part (for example --set Glow=1.2 adds
 # a run with that parameter set; --frames 60).
 # BUILD_DIR picks the build folder (build/).
@@ -15,7 +16,7 @@ build="${BUILD_DIR:-build}"
 if [[ ! -x "$build/host/vyr-host" ]]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j"$(nproc)" --target vyr-host VyrLumiveil VyrPersonKey vyr_person_network_bench > /dev/null
+cmake --build "$build" -j"$(nproc)" --target vyr-host VyrLumiveil VyrPersonKey vyr_person_network_bench vyr_person_key_show_bench > /dev/null
 for size in 1920x1080 3840x2160; do
   "$build/host/vyr-host" bench --stages --size "$size" --frames 30 --warmup 30 "$@"
   echo
@@ -37,3 +38,5 @@ for size in 1920x1080 3840x2160; do
 done
 MESA_SHADER_CACHE_DISABLE=true "$build/tests/vyr_person_network_bench" 10
 MESA_SHADER_CACHE_DISABLE=true "$build/tests/vyr_person_network_bench" 10 stage
+# The person key through a show: cuts, camera noise, pans and the cost of each "Network Runs".
+"$build/tests/vyr_person_key_show_bench" "$key"
