@@ -308,7 +308,8 @@ class Reader {
     return Fail("'" + graph_.tensors[tensor].name + "' is " + ShapeText(actual) + ", expected " + ShapeText(expected));
   }
 
-  const Shape& ShapeOf(int tensor) const { return graph_.tensors[tensor].shape; }
+  // By value: reading an output appends to the tensors and would leave a reference dangling.
+  Shape ShapeOf(int tensor) const { return graph_.tensors[tensor].shape; }
 
   // Reads x, filter and bias; checks the bias against the filter's output channels.
   bool FilterInputs(const tf::OperatorTable& op, Operation& operation) {
