@@ -69,8 +69,8 @@ soak (only --plugin of the options above):
   time; now and then one twin renders under odd host state and the two pictures must
   match (inside the scissor or stencil box when there is one)
   --odd LIST          the odd states: scissor, samplers, unit, program, buffers,
-                      multisample, pixel-store, padding, filters, stencil, top-left
-                      (when the plugin offers it), all (all)
+                      multisample, pixel-store, padding, filters, stencil, over-bright,
+                      top-left (when the plugin offers it), all (all)
   --no-twins          no twin pair
 
 While driving, the host checks the GL state after every call, GL errors, the host

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -20,8 +21,14 @@ constexpr double kOddFrameChance = 0.4;
 constexpr double kTopLeftPairChance = 0.3;
 constexpr int kSamples = 4;
 constexpr float kMultisampleTolerance = 0.5f / 255.0f;
+constexpr double kOverBrightPairChance = 0.2;
+// A plugin filters its input before clipping it here and there: the light body's colours
+// move by a fraction of an 8-bit step, the key's refined edge along an over-bright outline
+// by up to about 45/255. A picture gone wrong (a dropped or shifted matte, a black frame) is
+// off by far more; colour kept above alpha fails the premultiplied check of every frame.
+constexpr float kOverBrightTolerance = 48.0f / 255.0f;
 
-// Kinds chosen frame by frame; top-left is chosen once per pair.
+// Kinds chosen frame by frame; top-left and an over-bright input are chosen once per pair.
 constexpr OddHostKind kPerFrameKinds[] = {kOddScissor,     kOddSamplers,   kOddActiveUnit, kOddProgram, kOddBuffers,
                                           kOddMultisample, kOddPixelStore, kOddPadding,    kOddFilters, kOddStencil};
 // Of pairs made while the pixel store is among the kinds, those whose odd twin is made under it.
@@ -84,8 +91,9 @@ void SoakTwins::Step(int frame) {
 
   OddHostState state;
   if (dice_.Chance(kOddFrameChance)) state = PickOddState(size);
-  const int odd = twins_[oddTwin_].topLeft ? oddTwin_ : dice_.Int(0, 1);
+  const int odd = twins_[oddTwin_].topLeft || overBright_ ? oddTwin_ : dice_.Int(0, 1);
   if (twins_[odd].topLeft) state.kinds |= kOddTopLeft;
+  if (overBright_) state.kinds |= kOddOverBright;
   Render(twins_[1 - odd], frame, seconds);
   if (state.kinds) RenderOdd(twins_[odd], frame, seconds, state);
   else Render(twins_[odd], frame, seconds);
@@ -102,6 +110,10 @@ bool SoakTwins::CreatePair(int frame) {
   hostSeconds_ = dice_.Uniform(0.0, 5000.0);
   inputDrawn_ = false;
   const bool topLeft = (oddKinds_ & kOddTopLeft) && dice_.Chance(kTopLeftPairChance);
+  overBright_ = (oddKinds_ & kOddOverBright) && dice_.Chance(kOverBrightPairChance);
+  for (Twin& twin : twins_) {
+    twin.frame.SetInputRange(overBright_ ? FrameHost::InputRange::kClipped : FrameHost::InputRange::kBytes);
+  }
   oddTwin_ = dice_.Int(0, 1);
   OddHostState madeUnder;
   if ((oddKinds_ & kOddPixelStore) && dice_.Chance(kPixelStoreInstanceChance)) madeUnder.kinds = kOddPixelStore;
@@ -284,7 +296,8 @@ void SoakTwins::Compare(int frame, const Twin& odd, const OddHostState& state) {
   }
   // Several samples per pixel move edges and interpolants by rounding, below what 8 bits
   // per channel show; a picture gone wrong differs by far more.
-  const float tolerance = state.kinds & kOddMultisample ? kMultisampleTolerance : 0.0f;
+  float tolerance = state.kinds & kOddMultisample ? kMultisampleTolerance : 0.0f;
+  if (overBright_) tolerance = std::max(tolerance, kOverBrightTolerance);
   const PictureDifference d =
       ComparePictures(odd.output, other.output, size.outputWidth, size.outputHeight, box, tolerance);
   if (d.pixels == 0) return;

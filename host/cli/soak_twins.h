@@ -2,8 +2,9 @@
 // The soak's differential pair: two instances of the plugin fed identical sizes, parameters,
 // input and time. Now and then one of them renders under odd host state (a scissor box,
 // host samplers, another active unit, a host program or buffers, a multisampled target, a
-// host's pixel store, stale padding or filtering of the input, a stencil test, or top-left
-// orientation when the plugin offers it) while its twin renders in the default state; the pictures must match
+// host's pixel store, stale padding or filtering of the input, a stencil test, an over-bright
+// input, or top-left orientation when the plugin offers it) while its twin renders in the
+// default state; the pictures must match
 // wherever the host state lets the plugin draw. Some pairs make their odd twin under the
 // host's pixel store too. A pair whose pictures differed is replaced, since their histories
 // now differ too.
@@ -71,7 +72,8 @@ class SoakTwins {
   MultisampledOutput multisampled_;
   Twin twins_[2];
   bool live_ = false;
-  int oddTwin_ = 0;  // the top-left one, when the pair has one
+  int oddTwin_ = 0;  // the top-left or over-bright one, when the pair has one
+  bool overBright_ = false;
   double hostSeconds_ = 0.0;
   double rate_ = 60.0;
   float barPhase_ = 0.0f;

@@ -83,18 +83,63 @@ void FrameHost::Destroy() {
   if (inputTexture_) glDeleteTextures(1, &inputTexture_);
   outputFramebuffer_ = outputTexture_ = inputTexture_ = outputStencil_ = 0;
   staleLevelsMade_ = false;
+  range_ = InputRange::kBytes;
+  inputRows_.clear();
 }
 
 void FrameHost::UploadInput(const std::vector<uint8_t>& rgba) {
   const int rowBytes = size_.inputWidth * 4;
-  std::vector<uint8_t> glRows(static_cast<size_t>(rowBytes) * size_.inputHeight);
-  if (topLeftOrigin_) glRows.assign(rgba.begin(), rgba.begin() + long(glRows.size()));
-  else FlipRows(rgba.data(), glRows.data(), rowBytes, size_.inputHeight);
+  inputRows_.resize(static_cast<size_t>(rowBytes) * size_.inputHeight);
+  if (topLeftOrigin_) inputRows_.assign(rgba.begin(), rgba.begin() + long(inputRows_.size()));
+  else FlipRows(rgba.data(), inputRows_.data(), rowBytes, size_.inputHeight);
+  UploadRows();
+}
+
+void FrameHost::UploadRows() const {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, inputTexture_);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size_.inputWidth, size_.inputHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                  glRows.data());
+  if (range_ != InputRange::kBytes) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size_.inputWidth, size_.inputHeight, GL_RGBA, GL_FLOAT,
+                    DoubledTexels().data());
+  } else {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size_.inputWidth, size_.inputHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                    inputRows_.data());
+  }
   glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+std::vector<float> FrameHost::DoubledTexels() const {
+  std::vector<float> texels(inputRows_.size());
+  for (size_t i = 0; i < inputRows_.size(); i += 4) {
+    const float alpha = float(inputRows_[i + 3]) / 255.0f;
+    for (size_t c = 0; c < 3; ++c) {
+      const float doubled = 2.0f * float(inputRows_[i + c]) / 255.0f;
+      texels[i + c] = range_ == InputRange::kClipped ? std::min(doubled, alpha) : doubled;
+    }
+    texels[i + 3] = alpha;
+  }
+  return texels;
+}
+
+void FrameHost::SetInputRange(InputRange range) {
+  if (range == range_) return;
+  const bool formatChanges = (range == InputRange::kBytes) != (range_ == InputRange::kBytes);
+  range_ = range;
+  if (!formatChanges) {
+    if (!inputRows_.empty()) UploadRows();
+    return;
+  }
+  const bool on = range != InputRange::kBytes;
+  // A new format: the padding starts transparent again and the picture goes in anew.
+  const int width = size_.inputHardwareWidth, height = size_.inputHardwareHeight;
+  const std::vector<float> zeros(static_cast<size_t>(width) * height * 4, 0.0f);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, inputTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, on ? GL_RGBA32F : GL_RGBA8, width, height, 0, GL_RGBA, GL_FLOAT, zeros.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  // Stale levels in the other format would leave a mipmapped texture incomplete: remake them.
+  staleLevelsMade_ = false;
+  if (!inputRows_.empty()) UploadRows();
 }
 
 FFGLTextureStruct FrameHost::InputTexture() const {
@@ -138,7 +183,8 @@ void FrameHost::SetStaleInputFiltering(bool on) {
       const uint8_t shade = uint8_t(40 * level);
       std::vector<uint8_t> stale(static_cast<size_t>(width) * height * 4, shade);
       for (size_t i = 3; i < stale.size(); i += 4) stale[i] = 255;
-      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, stale.data());
+      glTexImage2D(GL_TEXTURE_2D, level, range_ != InputRange::kBytes ? GL_RGBA32F : GL_RGBA8, width, height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, stale.data());
     }
     staleLevelsMade_ = true;
   }

@@ -50,6 +50,11 @@ class FrameHost {
   // On: the input texture filters nearest and minifies from mipmap levels that hold another
   // picture, as a host's own texture settings may; off: linear without mipmaps, as made.
   void SetStaleInputFiltering(bool on);
+  // A 16-bit composition's input: an RGBA32F texture holding the picture's colours doubled,
+  // above alpha where they go over (kOverBright) or clipped to it (kClipped, the
+  // premultiplied picture a key should see of it); kBytes is the RGBA8 picture, as made.
+  enum class InputRange { kBytes, kClipped, kOverBright };
+  void SetInputRange(InputRange range);
 
   uint32_t OutputFramebuffer() const { return outputFramebuffer_; }
   uint32_t OutputTexture() const { return outputTexture_; }
@@ -63,9 +68,15 @@ class FrameHost {
   void ReadOutput(std::vector<float>* rgba) const;
 
  private:
+  // The last picture into the input texture, in its present format.
+  void UploadRows() const;
+  std::vector<float> DoubledTexels() const;
+
   FrameHostSize size_;
   bool topLeftOrigin_ = false;
   uint32_t inputTexture_ = 0;
+  std::vector<uint8_t> inputRows_;  // the last picture uploaded, in GL's row order
+  InputRange range_ = InputRange::kBytes;
   bool staleLevelsMade_ = false;
   uint32_t outputTexture_ = 0;
   uint32_t outputFramebuffer_ = 0;

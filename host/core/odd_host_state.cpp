@@ -18,7 +18,7 @@ constexpr KindName kKindNames[] = {
     {kOddScissor, "scissor"}, {kOddSamplers, "samplers"},       {kOddActiveUnit, "unit"}, {kOddProgram, "program"},
     {kOddBuffers, "buffers"}, {kOddMultisample, "multisample"}, {kOddTopLeft, "top-left"},
     {kOddPixelStore, "pixel-store"}, {kOddPadding, "padding"},  {kOddFilters, "filters"},
-    {kOddStencil, "stencil"},
+    {kOddStencil, "stencil"}, {kOddOverBright, "over-bright"},
 };
 
 // Units a host may touch; the contract's unit checks cover the same 16.
@@ -111,7 +111,7 @@ bool ParseOddKinds(const std::string& list, unsigned* kinds, std::string* error)
     }
     if (!known) {
       *error = "unknown host state \"" + item +
-               "\" (scissor, samplers, unit, program, buffers, multisample, top-left, pixel-store, padding, filters, stencil, all)";
+               "\" (scissor, samplers, unit, program, buffers, multisample, top-left, pixel-store, padding, filters, stencil, over-bright, all)";
       return false;
     }
   }
@@ -163,7 +163,9 @@ void OddHostObjects::Reset() {
 }
 
 void OddHostObjects::Apply(const OddHostState& state, FrameHost& input) const {
-  // The host's own uploads first, before its pixel store and buffers are in the way.
+  // The host's own uploads first, before its pixel store and buffers are in the way; the
+  // format before the levels and padding made in it.
+  if (state.kinds & kOddOverBright) input.SetInputRange(FrameHost::InputRange::kOverBright);
   if (state.kinds & kOddPadding) input.FillInputPadding(kStalePadding);
   if (state.kinds & kOddFilters) input.SetStaleInputFiltering(true);
   if (state.kinds & kOddScissor) {
@@ -222,6 +224,7 @@ void OddHostObjects::Undo(const OddHostState& state, FrameHost& input) const {
   if (state.kinds & kOddActiveUnit) glActiveTexture(GL_TEXTURE0);
   if (state.kinds & kOddPadding) input.FillInputPadding(kClearPadding);
   if (state.kinds & kOddFilters) input.SetStaleInputFiltering(false);
+  if (state.kinds & kOddOverBright) input.SetInputRange(FrameHost::InputRange::kClipped);
 }
 
 std::vector<std::string> OddHostObjects::KeptState() const {

@@ -3,11 +3,14 @@
 // objects, another active texture unit, their own program, buffers (uniform block binding
 // points too) and vertex array, a multisampled framebuffer, top-left texture orientation
 // (asked for by code 49), pixel store settings of a partial upload, stale pixels in the
-// input's padding, the input texture's own filtering (nearest, with stale mipmap levels), or
-// a stencil test that lets through the scissor box's area only. A plugin must draw the same
-// picture under any of them (inside the box) and leave them as it found them. The scissor
-// box, samplers, multisampling, pixel store, padding, filtering and stencil are allowed by
-// the state contract; the unit, program and buffers break it, as careless hosts do.
+// input's padding, the input texture's own filtering (nearest, with stale mipmap levels), a
+// stencil test that lets through the scissor box's area only, or an over-bright input (a
+// 16-bit composition) whose clip to premultiplied values is the plain twin's picture
+// (FrameHost::InputRange: the plain twin is shown the clip). A
+// plugin must draw the same picture under any of them (inside the box) and leave them as it
+// found them. The scissor box, samplers, multisampling, pixel store, padding, filtering,
+// stencil and over-bright input are allowed by the state contract; the unit, program and
+// buffers break it, as careless hosts do.
 #include <array>
 #include <string>
 #include <vector>
@@ -29,13 +32,14 @@ enum OddHostKind : unsigned {
   kOddPadding = 1u << 8,
   kOddFilters = 1u << 9,
   kOddStencil = 1u << 10,
+  kOddOverBright = 1u << 11,
 };
-constexpr unsigned kEveryOddKind = (1u << 11) - 1;
+constexpr unsigned kEveryOddKind = (1u << 12) - 1;
 
 // "scissor+program"; "default" for none.
 std::string OddKindNames(unsigned kinds);
 // A comma-separated list of scissor, samplers, unit, program, buffers, multisample,
-// top-left, pixel-store, padding, filters, stencil, or "all".
+// top-left, pixel-store, padding, filters, stencil, over-bright, or "all".
 bool ParseOddKinds(const std::string& list, unsigned* kinds, std::string* error);
 
 struct OddHostState {
@@ -52,10 +56,11 @@ class OddHostObjects {
   void Reset();
 
   // Sets the state's bindings and switches (not the framebuffer, viewport or orientation),
-  // and the padding and filtering of `input`, the host's input texture. The stencil goes
+  // and the format, padding and filtering of `input`, the host's input texture. The stencil goes
   // into the framebuffer bound for drawing.
   void Apply(const OddHostState& state, FrameHost& input) const;
-  // Puts back the contract's defaults and the input as FrameHost makes it.
+  // Puts back the contract's defaults and the input as FrameHost makes it (an over-bright
+  // input as its clip).
   void Undo(const OddHostState& state, FrameHost& input) const;
   // The state a call must leave as it found it, as "name value" pairs: the scissor test and
   // box, the sampler bindings, the uniform block binding points and the pixel store, which

@@ -12,8 +12,8 @@ uniform vec2 inputTexel;
 vec3 GuideColour(vec2 uv) {
   vec2 halfPixel = 0.5 * inputTexel;
   vec2 lowest = halfPixel, highest = maxUV - halfPixel;
-  return 0.5 * (texture(inputTexture, clamp(uv + halfPixel, lowest, highest)).rgb +
-                texture(inputTexture, clamp(uv - halfPixel, lowest, highest)).rgb);
+  return 0.5 * (KeyedPicture(texture(inputTexture, clamp(uv + halfPixel, lowest, highest))).rgb +
+                KeyedPicture(texture(inputTexture, clamp(uv - halfPixel, lowest, highest))).rgb);
 }
 
 void main() {
