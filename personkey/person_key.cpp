@@ -20,6 +20,17 @@ constexpr unsigned kSteadyStatsUnit = 1;
 constexpr unsigned kCoefficientsUnit = 2;
 constexpr unsigned kNetworkAnswerUnit = 3;
 
+vyr::personkey::stage::StagePicture StagePictureOf(const FFGLTextureStruct& input, float maxU, float maxV) {
+  vyr::personkey::stage::StagePicture picture;
+  picture.texture = input.Handle;
+  picture.maxUV[0] = maxU;
+  picture.maxUV[1] = maxV;
+  picture.halfTexel[0] = 0.5f / float(input.HardwareWidth);
+  picture.halfTexel[1] = 0.5f / float(input.HardwareHeight);
+  picture.aspect = float(input.Width) / float(input.Height);
+  return picture;
+}
+
 }  // namespace
 
 VYR_PersonKey::VYR_PersonKey() {
@@ -73,12 +84,7 @@ GLuint VYR_PersonKey::StageMatte(const FFGLTextureStruct& input, float maxU, flo
                                  vyr::network::PersonNetwork* selfie) {
   using namespace vyr::personkey;
   stage::StageKey::Frame frame;
-  frame.picture.texture = input.Handle;
-  frame.picture.maxUV[0] = maxU;
-  frame.picture.maxUV[1] = maxV;
-  frame.picture.halfTexel[0] = 0.5f / float(input.HardwareWidth);
-  frame.picture.halfTexel[1] = 0.5f / float(input.HardwareHeight);
-  frame.picture.aspect = float(input.Width) / float(input.Height);
+  frame.picture = StagePictureOf(input, maxU, maxV);
   frame.lite = int(params_[kModel]->GetValue()) == ModelIndex("Stage Lite");
   frame.performers = int(params_[kPerformers]->GetValue()) + 1;
   return stage_.Run(GetScreenQuad(), frame, limits_, selfie);
@@ -133,12 +139,8 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   if (!matte_.Update(GetScreenQuad(), matteFrame)) return FF_FAIL;
 
   if (stage && ViewChoice(int(params_[kView]->GetValue())) == ViewChoice::Tracks) {
-    vyr::personkey::stage::StagePicture picture;
-    picture.texture = input.Handle;
-    picture.maxUV[0] = maxU;
-    picture.maxUV[1] = maxV;
-    picture.aspect = float(input.Width) / float(input.Height);
-    stage_.DrawTracksView(GetScreenQuad(), picture, vyr::gpu::FrameStateGuard::Running()->HostViewport()[3]);
+    stage_.DrawTracksView(GetScreenQuad(), StagePictureOf(input, maxU, maxV),
+                          vyr::gpu::FrameStateGuard::Running()->HostViewport()[3]);
     return FF_SUCCESS;
   }
   // Back on the host's framebuffer and viewport, with the main program current.

@@ -301,9 +301,11 @@ void SoakTwins::Compare(int frame, const Twin& odd, const OddHostState& state) {
   const PictureDifference d =
       ComparePictures(odd.output, other.output, size.outputWidth, size.outputHeight, box, tolerance);
   if (d.pixels == 0) return;
-  char text[160];
-  std::snprintf(text, sizeof text, "%ld of %dx%d pixels differ%s, by up to %.4f, first at (%d, %d) from the top left",
-                d.pixels, size.outputWidth, size.outputHeight, where.c_str(), double(d.largest), d.firstX, d.firstY);
+  char text[240];
+  std::snprintf(text, sizeof text,
+                "%ld of %dx%d pixels differ%s, by up to %.4f, first at (%d, %d) from the top left (input %dx%d in %dx%d)",
+                d.pixels, size.outputWidth, size.outputHeight, where.c_str(), double(d.largest), d.firstX, d.firstY,
+                size.inputWidth, size.inputHeight, size.inputHardwareWidth, size.inputHardwareHeight);
   session_.violations().Add(frame, {"twins: " + under + ": " + text});
   ++counts_.differences;
   DeletePair();

@@ -6,18 +6,21 @@ uniform float refined;
 uniform vec2 maxUV;
 uniform vec2 inputTexel;
 
+// Up to the picture's last texel centres: a larger texture's padding never blends in, even
+// where the output enlarges the picture.
+vec2 WithinPicture(vec2 uv) { return clamp(uv, 0.5 * inputTexel, maxUV - 0.5 * inputTexel); }
+
 // The picture as the guide reads it: two bilinear taps half a pixel either way, seven
 // pixels around this one, so a camera's noise does not flicker the sharp edge the
 // refinement draws (its slope multiplies the guide's noise).
 vec3 GuideColour(vec2 uv) {
   vec2 halfPixel = 0.5 * inputTexel;
-  vec2 lowest = halfPixel, highest = maxUV - halfPixel;
-  return 0.5 * (KeyedPicture(texture(inputTexture, clamp(uv + halfPixel, lowest, highest))).rgb +
-                KeyedPicture(texture(inputTexture, clamp(uv - halfPixel, lowest, highest))).rgb);
+  return 0.5 * (KeyedPicture(texture(inputTexture, WithinPicture(uv + halfPixel))).rgb +
+                KeyedPicture(texture(inputTexture, WithinPicture(uv - halfPixel))).rgb);
 }
 
 void main() {
-  vec4 picture = KeyedPicture(texture(inputTexture, i_uv));
+  vec4 picture = KeyedPicture(texture(inputTexture, WithinPicture(i_uv)));
   vec2 frameUV = i_uv * frameFromInput;
   float coarse = texture(steadyStats, frameUV).y;
   float probability = coarse;

@@ -13,6 +13,7 @@ void TracksViewPass::Run(const ffglex::FFGLScreenQuad& quad, const StagePicture&
   pass.BindInput(0, "picture", picture.texture);
   pass.BindInput(1, "trackState", trackState);
   shader_.Set("maxUV", picture.maxUV[0], picture.maxUV[1]);
+  shader_.Set("pictureHalfTexel", picture.halfTexel[0], picture.halfTexel[1]);
   shader_.Set("aspect", picture.aspect);
   shader_.Set("pixelsPerUnit", float(outputHeight));
   pass.Draw(quad);

@@ -153,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         OddCase{"light body with debris, host stencil", VYRLUMIVEIL_PATH, host::kOddStencil, kDebris, 96, 54, 0, 0, {}},
         OddCase{"person key, host stencil", VYRPERSONKEY_PATH, host::kOddStencil, {}, 96, 54, 0, 0, {}},
         OddCase{"person key, stale padding", VYRPERSONKEY_PATH, host::kOddPadding, {}, 160, 90, 0, 0, {24, 10}},
+        // The picture enlarged to a narrow output: the top rows read the last picture row.
+        OddCase{"person key tracks view, stale padding, enlarged", VYRPERSONKEY_PATH, host::kOddPadding,
+                {{"Model", 3.0f}, {"View", 3.0f}}, 7, 117, 127, 37, {1, 46}},
         // A larger input: the passes minify it, reaching the stale mipmap levels.
         OddCase{"light body, stale filtering", VYRLUMIVEIL_PATH, host::kOddFilters, {}, 96, 54, 640, 360, {}},
         OddCase{"person key, stale filtering", VYRPERSONKEY_PATH, host::kOddFilters, {}, 96, 54, 640, 360, {}},

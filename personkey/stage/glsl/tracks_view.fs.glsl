@@ -5,6 +5,7 @@ out vec4 fragColor;
 uniform sampler2D picture;
 uniform sampler2D trackState;
 uniform vec2 maxUV;
+uniform vec2 pictureHalfTexel;
 uniform float aspect;
 uniform float pixelsPerUnit;  // output pixels per frame unit (the output's height)
 
@@ -14,7 +15,11 @@ const float kDotRadius = 3.0;  // output pixels
 const float kSeenPoint = 0.5;  // visibility and presence a dot needs
 
 void main() {
-  vec4 colour = texture(picture, uv * maxUV);
+  // Within the picture's last texel centres, clipped as the key takes it: a larger
+  // texture's padding never blends in, an over-bright picture stays premultiplied.
+  vec4 texel = texture(picture, clamp(uv * maxUV, pictureHalfTexel, maxUV - pictureHalfTexel));
+  float alpha = clamp(texel.a, 0.0, 1.0);
+  vec4 colour = vec4(clamp(texel.rgb, vec3(0.0), vec3(alpha)), alpha);
   vec2 p = vec2(uv.x * aspect, 1.0 - uv.y);
   for (int slot = 0; slot < kTrackSlots; ++slot) {
     if (!TrackLive(trackState, slot)) continue;
