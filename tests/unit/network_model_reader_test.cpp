@@ -30,20 +30,21 @@ TEST(NetworkModelReader, ReadsBothModelFiles) {
     Shape input, output;
     const char* outputName;
     const char* buildName;
+    OpKind average;  // how the file averages over height and width
   };
   const Case cases[] = {
       {PersonModel::FullBody, 249024, {1, 256, 256, 3}, {1, 256, 256, 1}, "activation_10",
-       "selfiesegmentation_mlkit-256x256-2021_01_19-v1215"},
-      {PersonModel::Fast, 249792, {1, 144, 256, 3}, {1, 144, 256, 1}, "segment_back", "meet_1655"},
-  };
-  // Both files have the same structure: the counts of every kind, after DEQUANTIZE folded away.
-  const std::map<OpKind, int> kinds = {
-      {OpKind::Conv2D, 43}, {OpKind::DepthwiseConv2D, 11}, {OpKind::TransposeConvBias, 1},
-      {OpKind::Relu, 22},   {OpKind::HardSwish, 11},       {OpKind::Logistic, 11},
-      {OpKind::GlobalAverage, 10}, {OpKind::Mul, 10},      {OpKind::Add, 14},
-      {OpKind::ResizeBilinear, 3},
+       "selfiesegmentation_mlkit-256x256-2021_01_19-v1215", OpKind::AveragePool2D},
+      {PersonModel::Fast, 249792, {1, 144, 256, 3}, {1, 144, 256, 1}, "segment_back", "meet_1655", OpKind::Mean},
   };
   for (const Case& c : cases) {
+    // Both files have the same structure: the counts of every kind, after DEQUANTIZE folded away.
+    const std::map<OpKind, int> kinds = {
+        {OpKind::Conv2D, 43}, {OpKind::DepthwiseConv2D, 11}, {OpKind::TransposeConvBias, 1},
+        {OpKind::Relu, 22},   {OpKind::HardSwish, 11},       {OpKind::Logistic, 11},
+        {c.average, 10},      {OpKind::Mul, 10},             {OpKind::Add, 14},
+        {OpKind::ResizeBilinear, 3},
+    };
     SCOPED_TRACE(c.outputName);
     EXPECT_EQ(EmbeddedModel(c.model).size, c.bytes);
     const Graph graph = EmbeddedGraph(c.model);
@@ -205,7 +206,7 @@ TEST(NetworkModelReader, ReadsATinyModelAndRefusesWhatTheRunnerCannotDo) {
     return model;
   };
   const Case cases[] = {
-      {"fused TANH", with([](auto& m) { m.activation = 4; }), "fused activation 4"},
+      {"no such activation", with([](auto& m) { m.activation = 6; }), "unknown fused activation 6"},
       {"stride 0", with([](auto& m) { m.strideW = 0; }), "stride 1x0 is not positive"},
       {"FULLY_CONNECTED", with([](auto& m) { m.builtinCode = 9; }), "(builtin 9): operator not supported"},
       {"sparse index past the row", with([](auto& m) { m.sparseFilter = true; m.sparseIndices = {0, 3}; }),
@@ -243,7 +244,7 @@ TEST(NetworkModelReader, ReadsWhatThePlanThenRefusesWithItsReason) {
   const Case cases[] = {
       {"stride 3", with([](auto& m) { m.strideW = m.strideH = 3; m.outputShape = {1, 2, 2, 1}; }), "stride 3x3"},
       {"unequal strides", with([](auto& m) { m.strideW = 2; m.outputShape = {1, 4, 2, 1}; }), "stride 1x2"},
-      {"dilation", with([](auto& m) { m.dilation = 2; }), "dilated"},
+      {"dilation", with([](auto& m) { m.dilation = 2; }), "'output' has dilation 2x2"},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> bytes = BuildTinyConvModel(c.model);

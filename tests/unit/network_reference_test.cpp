@@ -142,7 +142,7 @@ TEST(NetworkReferenceElementwise, BroadcastsAChannelVectorFromEitherSide) {
   ExpectTensor(Add(a, gate), a.shape, {11, 1, 13, 3, 15, 5, 17, 7}, "add, vector");
   ExpectTensor(Add(a, a), a.shape, {2, 4, 6, 8, 10, 12, 14, 16}, "add, same shape");
   ExpectTensor(Mul(a, a), a.shape, {1, 4, 9, 16, 25, 36, 49, 64}, "mul, same shape");
-  ExpectTensor(GlobalAverage(Make({1, 2, 3, 2}, {1, 2, 2, 2, 3, 2, 4, 2, 5, 2, 6, 2})), {1, 1, 1, 2}, {3.5f, 2},
+  ExpectTensor(Mean(Make({1, 2, 3, 2}, {1, 2, 2, 2, 3, 2, 4, 2, 5, 2, 6, 2}), {1, 2}), {1, 1, 1, 2}, {3.5f, 2},
                "global average");
 }
 
@@ -241,7 +241,7 @@ TEST(NetworkReferenceGraph, RunsOperationsInOrderWithTheGraphsConstants) {
   relu.inputs = {3};
   relu.output = 4;
   Operation average;
-  average.kind = OpKind::GlobalAverage;
+  average.kind = OpKind::Mean;
   average.inputs = {0};
   average.output = 5;
   Operation gate;
