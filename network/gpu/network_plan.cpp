@@ -71,11 +71,9 @@ class Lowering {
         if (!g_.tensors[t].IsConstant()) consumers_[t].push_back(int(i));
       }
     }
-    const Shape& picture = g_.tensors[g_.input].shape;
-    if (picture.n != 1 || picture.c != 3) {
-      return Fail("the input '" + g_.tensors[g_.input].name + "' is " + std::to_string(picture.n) + "x" +
-                  std::to_string(picture.h) + "x" + std::to_string(picture.w) + "x" + std::to_string(picture.c) +
-                  ", not one picture of three channels");
+    if (g_.tensors[g_.input].shape.n != 1) {
+      return Fail("the input '" + g_.tensors[g_.input].name + "' holds a batch of " +
+                  std::to_string(g_.tensors[g_.input].shape.n) + ", which the passes do not run");
     }
     for (const Operation& op : g_.operations) {
       std::string why = WhyNotRunnable(g_, op);

@@ -177,6 +177,17 @@ const OperatorCase kCases[] = {
        int sum = b.Op(OpKind::Add, {skip, low}, {1, 72, 128, 16});
        return b.Finish(b.Op(OpKind::Mean, {sum}, {1, 1, 1, 16}));
      }},
+    {"average pools over all the input, one reaching past it (SAME), run as means; fused relu6",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 6, 9, 8});
+       int whole = b.Fused(b.Op(OpKind::AveragePool2D, {x}, {1, 1, 1, 8}), network::FusedActivation::Relu6);
+       b.MadeBy(whole).kernelH = 6;
+       b.MadeBy(whole).kernelW = 9;
+       int past = b.Op(OpKind::AveragePool2D, {x}, {1, 1, 1, 8}, 9, Padding::Same);
+       b.MadeBy(past).kernelH = 8;
+       b.MadeBy(past).kernelW = 11;
+       return b.Finish({whole, past});
+     }},
     {"3x3 convolution over 128 channels with relu and a residual: its source summed in several draws",
      [](GraphBuilder& b) {
        int x = b.Input({1, 6, 5, 128});
