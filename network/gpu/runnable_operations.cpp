@@ -15,6 +15,10 @@ const char* ActivationName(FusedActivation activation) {
   return "unknown";
 }
 
+std::string ShapeText(const Shape& s) {
+  return std::to_string(s.n) + "x" + std::to_string(s.h) + "x" + std::to_string(s.w) + "x" + std::to_string(s.c);
+}
+
 std::string Pair(int a, int b) { return std::to_string(a) + "x" + std::to_string(b); }
 
 int Extent(const Shape& s, int axis) { return axis == 0 ? s.n : axis == 1 ? s.h : axis == 2 ? s.w : s.c; }
@@ -62,8 +66,7 @@ std::string Variant(const Graph& graph, const Operation& op) {
       if (!MeanRuns(in, op.axes)) {
         std::string axes;
         for (int axis : op.axes) axes += (axes.empty() ? "" : ", ") + std::to_string(axis);
-        return "is a mean over axes " + axes + " of " + std::to_string(in.n) + "x" + std::to_string(in.h) + "x" +
-               std::to_string(in.w) + "x" + std::to_string(in.c);
+        return "is a mean over axes " + axes + " of " + ShapeText(in);
       }
       break;
     case OpKind::AveragePool2D:
@@ -82,6 +85,19 @@ std::string Variant(const Graph& graph, const Operation& op) {
       if (op.padBatchBefore || op.padBatchAfter) return "pads the batch";
       if (op.padChannelsBefore || op.padChannelsAfter) return "pads the channels";
       break;
+    case OpKind::Mul:
+    case OpKind::Add: {
+      // A tensor with one of its own shape, or with a vector of its channels over its pixels.
+      if (op.inputs.size() != 2) break;
+      const Tensor& a = graph.tensors[size_t(op.inputs[0])];
+      const Tensor& b = graph.tensors[size_t(op.inputs[1])];
+      const auto vectorOf = [](const Shape& v, const Shape& x) { return v == Shape{1, 1, 1, x.c}; };
+      if (a.shape != b.shape && !vectorOf(a.shape, b.shape) && !vectorOf(b.shape, a.shape)) {
+        return "broadcasts " + ShapeText(a.shape) + " with " + ShapeText(b.shape);
+      }
+      if (a.IsConstant() || b.IsConstant()) return "has a constant operand";
+      break;
+    }
     case OpKind::Concatenation:
       if (op.axis == 0) return "concatenates along the batch";
       break;

@@ -37,7 +37,7 @@ enum class OpKind {
   Logistic,
   Mean,               // over `axes`; the output holds the result's values in NHWC order
   AveragePool2D,      // of kernelH x kernelW windows; padded pixels are not counted
-  Mul,                // elementwise; a [1, 1, 1, C] operand broadcasts over height and width
+  Mul,                // elementwise; a dimension of 1 in one operand repeats along the other's
   Add,                // elementwise, same broadcast
   ResizeBilinear,     // to the output tensor's height and width
   Pad,                // zeros before and after each dimension

@@ -414,14 +414,17 @@ class Reader {
       if (!ValidIndex(index)) return false;
       if (!(IsConstant(index) ? Constant(index, operands[i]) : Activation(index, operands[i]))) return false;
     }
-    const Shape& a = ShapeOf(operands[0]);
-    const Shape& b = ShapeOf(operands[1]);
-    const auto vector = [](const Shape& s, int c) { return s == Shape{1, 1, 1, c}; };
-    const bool matches = a.n == 1 && b.n == 1 && (a == b || vector(a, b.c) || vector(b, a.c));
-    if (!matches) return Fail("operands " + ShapeText(a) + " and " + ShapeText(b) + " do not broadcast");
+    // Each dimension alike, or 1 in one operand, which repeats along the other's.
+    const Shape a = ShapeOf(operands[0]);
+    const Shape b = ShapeOf(operands[1]);
+    Shape out;
+    for (int axis = 0; axis < 4; ++axis) {
+      const int p = ExtentAlong(a, axis), q = ExtentAlong(b, axis);
+      if (p != q && p != 1 && q != 1) return Fail("operands " + ShapeText(a) + " and " + ShapeText(b) + " do not broadcast");
+      Along(out, axis) = std::max(p, q);
+    }
     operation.inputs = {operands[0], operands[1]};
-    return Output(op.outputs()->Get(0), operation.output) &&
-           ExpectShape(operation.output, a.Count() >= b.Count() ? a : b);
+    return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, out);
   }
 
   // Axes count in the input's own rank (negative from the end); the graph numbers them in

@@ -59,16 +59,25 @@ Tensor Map(const Tensor& x, Function f) {
   return out;
 }
 
+// A dimension of 1 repeats along the other operand's.
 template <typename Function>
 Tensor Broadcast(const Tensor& a, const Tensor& b, Function f) {
-  const bool aIsVector = a.shape.h * a.shape.w == 1;
-  const bool bIsVector = b.shape.h * b.shape.w == 1;
-  assert(a.shape.c == b.shape.c && (a.shape == b.shape || aIsVector || bIsVector));
-  Tensor out = ZeroTensor(aIsVector ? b.shape : a.shape);
-  for (int y = 0; y < out.shape.h; ++y) {
-    for (int x = 0; x < out.shape.w; ++x) {
-      for (int c = 0; c < out.shape.c; ++c) {
-        Ref(out, y, x, c) = f(aIsVector ? At(a, 0, 0, c) : At(a, y, x, c), bIsVector ? At(b, 0, 0, c) : At(b, y, x, c));
+  const auto broadcasts = [](int p, int q) { return p == q || p == 1 || q == 1; };
+  if (!broadcasts(a.shape.n, b.shape.n) || !broadcasts(a.shape.h, b.shape.h) || !broadcasts(a.shape.w, b.shape.w) ||
+      !broadcasts(a.shape.c, b.shape.c)) {
+    throw std::invalid_argument("operands that do not broadcast");
+  }
+  Tensor out = ZeroTensor({std::max(a.shape.n, b.shape.n), std::max(a.shape.h, b.shape.h),
+                           std::max(a.shape.w, b.shape.w), std::max(a.shape.c, b.shape.c)});
+  const auto value = [](const Tensor& t, int n, int y, int x, int c) {
+    const Shape& s = t.shape;
+    return t.values[((size_t(n % s.n) * s.h + y % s.h) * s.w + x % s.w) * s.c + c % s.c];
+  };
+  size_t i = 0;
+  for (int n = 0; n < out.shape.n; ++n) {
+    for (int y = 0; y < out.shape.h; ++y) {
+      for (int x = 0; x < out.shape.w; ++x) {
+        for (int c = 0; c < out.shape.c; ++c, ++i) out.values[i] = f(value(a, n, y, x, c), value(b, n, y, x, c));
       }
     }
   }
@@ -371,11 +380,11 @@ Tensor RunOperation(const Graph& graph, const Operation& op, const std::vector<T
   const Shape& target = graph.tensors[op.output].shape;
   // Only these move whole batches; the others' loops see one picture (filters aside).
   const bool batches = op.kind == OpKind::Pad || op.kind == OpKind::Reshape || op.kind == OpKind::Mean ||
-                       (op.kind == OpKind::Concatenation && op.axis == 0);
+                       op.kind == OpKind::Add || op.kind == OpKind::Mul || (op.kind == OpKind::Concatenation && op.axis == 0);
   for (size_t i = 0; i < op.inputs.size(); ++i) {
     if (!batches && !graph.tensors[size_t(op.inputs[i])].IsConstant() && in(i).shape.n != 1) {
       throw std::invalid_argument("the reference runs a batch of " + std::to_string(in(i).shape.n) + " only through "
-                                  "a padding, a reshape, a mean or a concatenation along the batch");
+                                  "a padding, a reshape, a mean, an addition, a product or a concatenation along the batch");
     }
   }
   if (op.alignCorners && op.halfPixelCenters) throw std::invalid_argument("aligned corners and half-pixel centres");

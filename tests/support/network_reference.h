@@ -45,7 +45,7 @@ Tensor HardSwish(const Tensor& x);  // x * min(max(x + 3, 0), 6) / 6
 Tensor Logistic(const Tensor& x);
 // The mean over `axes` (0 batch ... 3 channels), which are kept as 1.
 Tensor Mean(const Tensor& x, const std::vector<int>& axes);
-// Elementwise; either operand may be [1, 1, 1, C], broadcast over height and width.
+// Elementwise; a dimension of 1 in either operand repeats along the other's.
 Tensor Mul(const Tensor& a, const Tensor& b);
 Tensor Add(const Tensor& a, const Tensor& b);
 // Samples at (out + 0.5) * in / out - 0.5 with half-pixel centres, out * in / out without,

@@ -321,6 +321,14 @@ TEST(NetworkModelReader, KeepsEachVariantForThePlanToJudge) {
     m.outputShape = std::move(out);
     return m;
   };
+  const auto elementwise = [](tf::BuiltinOperator kind, std::vector<int32_t> constant, std::vector<int32_t> out) {
+    Model m;
+    m.builtinCode = int32_t(kind);
+    m.inputTwice = constant.empty();
+    m.filterShape = std::move(constant);
+    m.outputShape = std::move(out);
+    return m;
+  };
   using Keeps = std::function<bool(const Operation&)>;
   const auto activation = [](FusedActivation a) { return Keeps([a](const Operation& op) { return op.activation == a; }); };
   struct Case {
@@ -384,6 +392,13 @@ TEST(NetworkModelReader, KeepsEachVariantForThePlanToJudge) {
       {"concatenate the batch", concatenation(0, {2, 4, 4, 3}), [](const Operation& op) { return op.axis == 0; },
        "'output' concatenates along the batch"},
       {"concatenate the channels", concatenation(-1, {1, 4, 4, 6}), [](const Operation& op) { return op.axis == 3; }, ""},
+      {"add a broadcast constant", elementwise(tf::BuiltinOperator::Add, {1}, {1, 4, 4, 3}),
+       [](const Operation& op) { return op.inputs.size() == 2; }, "'output' broadcasts 1x4x4x3 with 1x1x1x1"},
+      {"multiply by a constant vector", elementwise(tf::BuiltinOperator::Mul, {3}, {1, 4, 4, 3}), nullptr,
+       "'output' has a constant operand"},
+      {"add to itself", elementwise(tf::BuiltinOperator::Add, {}, {1, 4, 4, 3}), nullptr, ""},
+      {"add what does not broadcast", elementwise(tf::BuiltinOperator::Add, {2}, {1, 4, 4, 3}), nullptr,
+       "do not broadcast", true},
       {"concatenate along axis 4", concatenation(4, {1, 4, 4, 6}), nullptr, "axis 4 is outside rank 4", true},
   };
   for (const Case& c : cases) {

@@ -152,6 +152,8 @@ TEST(NetworkReferenceElementwise, BroadcastsAChannelVectorFromEitherSide) {
   ExpectTensor(Add(a, gate), a.shape, {11, 1, 13, 3, 15, 5, 17, 7}, "add, vector");
   ExpectTensor(Add(a, a), a.shape, {2, 4, 6, 8, 10, 12, 14, 16}, "add, same shape");
   ExpectTensor(Mul(a, a), a.shape, {1, 4, 9, 16, 25, 36, 49, 64}, "mul, same shape");
+  ExpectTensor(Add(a, Make({1, 2, 1, 1}, {10, 20})), a.shape, {11, 12, 13, 14, 25, 26, 27, 28}, "add, one per row");
+  EXPECT_THROW(Add(a, Make({1, 1, 1, 3}, {1, 2, 3})), std::invalid_argument);
   const Tensor grid = Make({1, 2, 3, 2}, {1, 2, 2, 2, 3, 2, 4, 2, 5, 2, 6, 2});
   ExpectTensor(Mean(grid, {1, 2}), {1, 1, 1, 2}, {3.5f, 2}, "mean over height and width");
   ExpectTensor(Mean(grid, {1}), {1, 1, 3, 2}, {2.5f, 2, 3.5f, 2, 4.5f, 2}, "mean over height");
