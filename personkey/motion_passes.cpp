@@ -17,6 +17,15 @@ void LumaLevelPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint source, float
   pass.Draw(quad);
 }
 
+bool LumaGradientPass::Init() { return CompileWith(PersonKeyPrograms().lumaGradient); }
+
+void LumaGradientPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint luma, const gpu::RenderTarget& target) {
+  gpu::FullScreenPass pass(target, shader_);
+  pass.BindInput(0, "luma", luma);
+  shader_.Set("texel", 1.0f / float(target.Width()), 1.0f / float(target.Height()));
+  pass.Draw(quad);
+}
+
 bool FlowStepPass::Init() { return CompileWith(PersonKeyPrograms().flowStep); }
 
 void FlowStepPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint current, GLuint previous, GLuint guess,

@@ -18,7 +18,14 @@ class LumaLevelPass : public passes::PassUnit {
            const gpu::RenderTarget& target);
 };
 
-// The motion from `previous` to `current` (one level of each frame's pyramid), refined
+// (luma, its gradients) of a pyramid level, for the motion's steps.
+class LumaGradientPass : public passes::PassUnit {
+ public:
+  bool Init();
+  void Run(const ffglex::FFGLScreenQuad& quad, GLuint luma, const gpu::RenderTarget& target);
+};
+
+// The motion from `previous` to `current` (LumaGradientPass's of one level of each frame's pyramid), refined
 // from `guess` (any size; 0 starts from rest), in the visible frame's coordinates.
 class FlowStepPass : public passes::PassUnit {
  public:

@@ -6,6 +6,7 @@
 #include "glsl/kFlowStepFS.h"
 #include "glsl/kGuideCoefficientsFS.h"
 #include "glsl/kMatteCommon.h"
+#include "glsl/kLumaGradientFS.h"
 #include "glsl/kLumaLevelFS.h"
 #include "glsl/kMatteStatsFS.h"
 #include "glsl/kMotionComposeFS.h"
@@ -25,6 +26,7 @@ PersonKeyProgramTexts Compose() {
   texts.pictureSignature = {"picture signature", glsl::kPassVS, glsl::kPictureSignatureFS};
   texts.lumaLevel = {"luma level", glsl::kPassVS,
                      std::string("#version 410 core\n") + glsl::kMatteCommon + glsl::kLumaLevelFS};
+  texts.lumaGradient = {"luma gradient", glsl::kPassVS, glsl::kLumaGradientFS};
   texts.flowStep = {"flow step", glsl::kPassVS, glsl::kFlowStepFS};
   texts.motionCompose = {"motion compose", glsl::kPassVS, glsl::kMotionComposeFS};
   return texts;
@@ -33,7 +35,7 @@ PersonKeyProgramTexts Compose() {
 }  // namespace
 
 std::vector<const ffglex::ProgramText*> PersonKeyProgramTexts::All() const {
-  return {&matteStats, &boxMean, &guideCoefficients, &pictureSignature, &lumaLevel, &flowStep, &motionCompose};
+  return {&matteStats, &boxMean, &guideCoefficients, &pictureSignature, &lumaLevel, &lumaGradient, &flowStep, &motionCompose};
 }
 
 const PersonKeyProgramTexts& PersonKeyPrograms() {

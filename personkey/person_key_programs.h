@@ -13,6 +13,7 @@ struct PersonKeyProgramTexts {
   ffglex::ProgramText guideCoefficients;
   ffglex::ProgramText pictureSignature;
   ffglex::ProgramText lumaLevel;
+  ffglex::ProgramText lumaGradient;
   ffglex::ProgramText flowStep;
   ffglex::ProgramText motionCompose;
 

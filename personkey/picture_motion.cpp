@@ -11,12 +11,14 @@ constexpr GLenum kMotionFormat = GL_RGBA32F;
 constexpr int kPictureTaps = kMotionCell / 2;
 }  // namespace
 
-bool PictureMotion::Init() { return level_.Init() && step_.Init(); }
+bool PictureMotion::Init() { return level_.Init() && gradient_.Init() && step_.Init(); }
 
 void PictureMotion::Clean() {
   level_.Clean();
+  gradient_.Clean();
   step_.Clean();
-  for (Pyramid& pyramid : lumas_) {
+  for (gpu::RenderTarget& target : lumas_) target.Destroy();
+  for (Pyramid& pyramid : gradients_) {
     for (gpu::RenderTarget& target : pyramid) target.Destroy();
   }
   for (gpu::RenderTarget& target : steps_) target.Destroy();
@@ -30,9 +32,10 @@ bool PictureMotion::EnsureTargets(int width, int height) {
   hasPrevious_ = false;
   int w = width, h = height;
   for (int level = 0; level < kLevels; ++level) {
-    for (Pyramid& pyramid : lumas_) {
+    for (Pyramid& pyramid : gradients_) {
       if (!pyramid[size_t(level)].Create(uint32_t(w), uint32_t(h), kMotionFormat)) return false;
     }
+    if (!lumas_[size_t(level)].Create(uint32_t(w), uint32_t(h), kMotionFormat)) return false;
     if (!steps_[size_t(level)].Create(uint32_t(w), uint32_t(h), kMotionFormat)) return false;
     w = std::max(1, (w + 1) / 2);
     h = std::max(1, (h + 1) / 2);
@@ -50,10 +53,16 @@ bool PictureMotion::Update(const ffglex::FFGLScreenQuad& quad, GLuint picture, f
     return false;
   }
   current_ ^= 1;
-  const Pyramid& now = lumas_[size_t(current_)];
-  const Pyramid& before = lumas_[size_t(current_ ^ 1)];
-  level_.Run(quad, picture, maxU, maxV, kPictureTaps, now[0]);
-  for (size_t level = 1; level < kLevels; ++level) level_.Run(quad, now[level - 1].Texture(), 1.0f, 1.0f, 2, now[level]);
+  const Pyramid& now = gradients_[size_t(current_)];
+  const Pyramid& before = gradients_[size_t(current_ ^ 1)];
+  for (size_t level = 0; level < kLevels; ++level) {
+    if (level == 0) {
+      level_.Run(quad, picture, maxU, maxV, kPictureTaps, lumas_[0]);
+    } else {
+      level_.Run(quad, lumas_[level - 1].Texture(), 1.0f, 1.0f, 2, lumas_[level]);
+    }
+    gradient_.Run(quad, lumas_[level].Texture(), now[level]);
+  }
   if (hasPrevious_) {
     GLuint guess = 0;
     for (size_t level = kLevels; level-- > 0;) {

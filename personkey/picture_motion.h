@@ -45,8 +45,10 @@ class PictureMotion {
   bool EnsureTargets(int width, int height);
 
   LumaLevelPass level_;
+  LumaGradientPass gradient_;
   FlowStepPass step_;
-  std::array<Pyramid, 2> lumas_;  // this frame's and the last frame's
+  Pyramid lumas_;                     // this frame's, as it is built
+  std::array<Pyramid, 2> gradients_;  // this frame's and the last frame's, for the steps
   int current_ = 0;
   Pyramid steps_;                 // each level's motion
   gpu::RenderTarget finest_;      // the second step on the finest level

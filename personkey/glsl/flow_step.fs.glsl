@@ -4,37 +4,33 @@
 // in the visible frame's coordinates: what is at uv now was at uv - motion.
 in vec2 uv;
 out vec4 fragColor;
-uniform sampler2D current;
-uniform sampler2D previous;
+uniform sampler2D current;   // this frame's level: luma and its gradients
+uniform sampler2D previous;  // the last frame's
 uniform sampler2D guess;
 uniform float hasGuess;
 uniform vec2 texel;  // of this level
 
-const int kRadius = 2;
+const int kRadius = 3;
 // Added to the window's gradient matrix: a flat or noisy window (camera noise averages to
 // about 1e-3 here) stays still rather than following its noise.
-const float kRegularisation = 1e-4;
+const float kRegularisation = 1e-3;
 // A step beyond a texel or so left the linear model's reach: it is cut back.
-const float kLongestStep = 1.5;
+const float kLongestStep = 1.0;
 
 void main() {
   vec2 start = hasGuess > 0.5 ? texture(guess, uv).xy : vec2(0.0);
   vec3 gradients = vec3(0.0);  // sums of Ix Ix, Ix Iy, Iy Iy
   vec2 mismatch = vec2(0.0);   // sums of Ix It, Iy It
-  vec2 dx = vec2(texel.x, 0.0), dy = vec2(0.0, texel.y);
   for (int j = -kRadius; j <= kRadius; ++j) {
     for (int i = -kRadius; i <= kRadius; ++i) {
       vec2 at = uv + vec2(i, j) * texel;
-      vec2 from = at - start;
-      // The gradient of both pictures, the last one moved by the guess: a mean of the two
-      // keeps the step right over a longer reach than either alone.
-      float ix = 0.25 * (texture(current, at + dx).r - texture(current, at - dx).r +
-                         texture(previous, from + dx).r - texture(previous, from - dx).r);
-      float iy = 0.25 * (texture(current, at + dy).r - texture(current, at - dy).r +
-                         texture(previous, from + dy).r - texture(previous, from - dy).r);
-      float it = texture(current, at).r - texture(previous, from).r;
-      gradients += vec3(ix * ix, ix * iy, iy * iy);
-      mismatch += vec2(ix, iy) * it;
+      vec3 now = texture(current, at).xyz;
+      vec3 before = texture(previous, at - start).xyz;
+      // The gradient of both pictures, the last one moved by the guess: their mean keeps
+      // the step right over a longer reach than either alone.
+      vec2 gradient = 0.5 * (now.yz + before.yz);
+      gradients += vec3(gradient.x * gradient.x, gradient.x * gradient.y, gradient.y * gradient.y);
+      mismatch += gradient * (now.x - before.x);
     }
   }
   float a = gradients.x + kRegularisation, b = gradients.y, d = gradients.z + kRegularisation;
