@@ -54,8 +54,9 @@ void main() {
     float moving = max(smoothstep(0.5, 1.5, length(sinceLastFrame * pictureSize)),
                        max(smoothstep(0.02, 0.08, abs(meanI - previous.x)),
                            smoothstep(0.3, 0.6, abs(networkP - previous.y))));
-    // The setting's square root: most of the calm comes early, at the default already.
-    float s = sqrt(clamp(smoothing, 0.0, 1.0));
+    // The setting's fourth root: most of the calm comes early, at the default already; the
+    // picture's measured motion, not the setting, keeps a moving person from trailing.
+    float s = sqrt(sqrt(clamp(smoothing, 0.0, 1.0)));
     float band = kWidestBand * s;
     float held = clamp(previous.y, networkP - band, networkP + band);
     float still = mix(held, networkP, pow(kSlowestCreep, s));

@@ -1,11 +1,14 @@
 // The built VyrPersonKey binary on photographs of people: how well its matte covers each
-// person's hand-drawn outline, with and without the edge refinement, and what "Vyr Lumiveil"
-// makes of its output: light where the person stands, not over the background.
+// person's hand-drawn outline, with and without the edge refinement; the matte through a
+// cut, a pan and camera noise; and what "Vyr Lumiveil" makes of its output: light where the
+// person stands, not over the background.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,6 +167,61 @@ TEST_F(PersonKeyPhotosHostGLTest, MatteCarriedBetweenRunsFollowsAPan) {
               speed, 100.0 * worst);
   EXPECT_LT(worst, 0.06);
   Deinstantiate(instance);
+}
+
+TEST_F(PersonKeyPhotosHostGLTest, DefaultSmoothingAddsNoLagToAPan) {
+  // A pan of 2 pixels a frame (4 at 1080p), the network run every frame: the steadied matte
+  // keeps up with the unsteadied one.
+  const PhotoFrame frame = Show("astronaut");
+  FFInstanceID calm = Instantiate();
+  FFInstanceID raw = Instantiate();
+  for (FFInstanceID instance : {calm, raw}) Set(instance, "View", 1.0f);
+  Set(raw, "Smoothing", 0.0f);
+  size_t worst = 0;
+  for (int number = 0; number < 8; ++number) {
+    frame_.UploadInput(Panned(frame.photo.rgba, frame.photo.width, 4, 2 * number));
+    const std::vector<float> steadied = Matte(calm), unsteadied = Matte(raw);
+    size_t apart = 0;
+    for (size_t i = 0; i < steadied.size(); ++i) apart += (steadied[i] > 0.5f) != (unsteadied[i] > 0.5f);
+    worst = std::max(worst, apart);
+  }
+  std::printf("[ figures  ] pan of 2 px a frame: at worst %zu pixels on the other side of 0.5 than unsteadied\n", worst);
+  EXPECT_LT(worst, 100u);
+  Deinstantiate(calm);
+  Deinstantiate(raw);
+}
+
+TEST_F(PersonKeyPhotosHostGLTest, CameraNoiseOnAStillPersonBarelyFlickersTheMatteAtTheDefault) {
+  // Noise of 3/255 on each channel, as a camera's; the matte's pixels that cross one half
+  // from one frame to the next, at the default smoothing against none. Unrefined: the
+  // refinement's own flicker along sharp edges (the guide's noise at full resolution) is
+  // the same at every smoothing.
+  const PhotoFrame frame = Show("astronaut");
+  auto crossings = [&](float smoothing) {
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 3.0f);
+    FFInstanceID instance = Instantiate();
+    Set(instance, "View", 1.0f);
+    Set(instance, "Smoothing", smoothing);
+    Set(instance, "Edge_Refinement", 0.0f);
+    std::vector<float> previous;
+    size_t crossed = 0;
+    for (int number = 0; number < 12; ++number) {
+      std::vector<uint8_t> noisy = frame.photo.rgba;
+      for (size_t i = 0; i < noisy.size(); ++i) {
+        if (i % 4 != 3) noisy[i] = uint8_t(std::clamp(std::lround(float(noisy[i]) + noise(random)), 0L, 255L));
+      }
+      frame_.UploadInput(noisy);
+      std::vector<float> matte = Matte(instance);
+      for (size_t i = 0; number >= 4 && i < matte.size(); ++i) crossed += (matte[i] > 0.5f) != (previous[i] > 0.5f);
+      previous = std::move(matte);
+    }
+    Deinstantiate(instance);
+    return double(crossed) / 8.0;
+  };
+  const double calm = crossings(0.6f), raw = crossings(0.0f);
+  std::printf("[ figures  ] pixels a frame crossing 0.5 on noise: %.0f at the default smoothing, %.0f without\n", calm, raw);
+  EXPECT_LT(calm, 0.2 * raw);
 }
 
 TEST_F(PersonKeyPhotosHostGLTest, LightBodyOfTheChainCoversThePersonNotTheBackground) {
