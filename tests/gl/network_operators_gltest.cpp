@@ -150,7 +150,7 @@ const OperatorCase kCases[] = {
     {"squeeze and excite: mean, two vector convolutions, logistic, gating a convolution",
      [](GraphBuilder& b) {
        int x = b.Input({1, 8, 10, 20});
-       int m = b.Op(OpKind::GlobalAverage, {x}, {1, 1, 1, 20});
+       int m = b.Op(OpKind::Mean, {x}, {1, 1, 1, 20});
        int h = b.Op(OpKind::Relu, {b.Conv(m, 8, 1, 1, Padding::Valid, {1, 1, 1, 8})}, {1, 1, 1, 8});
        int g = b.Op(OpKind::Logistic, {b.Conv(h, 20, 1, 1, Padding::Valid, {1, 1, 1, 20})}, {1, 1, 1, 20});
        int gated = b.Op(OpKind::Mul, {x, g}, {1, 8, 10, 20});
@@ -163,7 +163,7 @@ const OperatorCase kCases[] = {
        int low = b.Conv(up, 16, 1, 1, Padding::Valid, {1, 10, 14, 16});
        int skip = b.Op(OpKind::Relu, {b.Conv(up, 16, 1, 1, Padding::Valid, {1, 10, 14, 16})}, {1, 10, 14, 16});
        int sum = b.Op(OpKind::Add, {skip, low}, {1, 10, 14, 16});
-       int g = b.Op(OpKind::Logistic, {b.Op(OpKind::GlobalAverage, {sum}, {1, 1, 1, 16})}, {1, 1, 1, 16});
+       int g = b.Op(OpKind::Logistic, {b.Op(OpKind::Mean, {sum}, {1, 1, 1, 16})}, {1, 1, 1, 16});
        int gated = b.Op(OpKind::Mul, {skip, g}, {1, 10, 14, 16});
        int mixed = b.Op(OpKind::Add, {gated, low}, {1, 10, 14, 16});
        return b.Finish(b.Op(OpKind::Relu, {b.Conv(mixed, 8, 1, 1, Padding::Valid, {1, 10, 14, 8})}, {1, 10, 14, 8}));
@@ -175,7 +175,18 @@ const OperatorCase kCases[] = {
        int low = b.Conv(up, 16, 1, 1, Padding::Valid, {1, 72, 128, 16});
        int skip = b.Op(OpKind::Relu, {b.Conv(up, 16, 3, 1, Padding::Same, {1, 72, 128, 16})}, {1, 72, 128, 16});
        int sum = b.Op(OpKind::Add, {skip, low}, {1, 72, 128, 16});
-       return b.Finish(b.Op(OpKind::GlobalAverage, {sum}, {1, 1, 1, 16}));
+       return b.Finish(b.Op(OpKind::Mean, {sum}, {1, 1, 1, 16}));
+     }},
+    {"average pools over all the input, one reaching past it (SAME), run as means; fused relu6",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 6, 9, 8});
+       int whole = b.Fused(b.Op(OpKind::AveragePool2D, {x}, {1, 1, 1, 8}), network::FusedActivation::Relu6);
+       b.MadeBy(whole).kernelH = 6;
+       b.MadeBy(whole).kernelW = 9;
+       int past = b.Op(OpKind::AveragePool2D, {x}, {1, 1, 1, 8}, 9, Padding::Same);
+       b.MadeBy(past).kernelH = 8;
+       b.MadeBy(past).kernelW = 11;
+       return b.Finish({whole, past});
      }},
     {"3x3 convolution over 128 channels with relu and a residual: its source summed in several draws",
      [](GraphBuilder& b) {
@@ -211,7 +222,7 @@ const OperatorCase kCases[] = {
     {"standalone addition, broadcast product and activations",
      [](GraphBuilder& b) {
        int x = b.Input({1, 6, 7, 10});
-       int m = b.Op(OpKind::GlobalAverage, {x}, {1, 1, 1, 10});
+       int m = b.Op(OpKind::Mean, {x}, {1, 1, 1, 10});
        int r = b.Op(OpKind::Relu, {x}, {1, 6, 7, 10});
        int h = b.Op(OpKind::HardSwish, {x}, {1, 6, 7, 10});
        int s = b.Op(OpKind::Add, {r, h}, {1, 6, 7, 10});
@@ -384,7 +395,7 @@ TEST_F(NetworkOperatorsGLTest, RunsFromAnInputTensorWrittenElsewhereIntoEveryOut
   const int second = b.Conv(first, 4, 3, 1, Padding::Same, in);
   const int map = b.Conv(second, 6, 3, 1, Padding::Same, {1, 6, 5, 6});
   const int single = b.Conv(map, 1, 1, 1, Padding::Valid, {1, 6, 5, 1});
-  const int vector = b.Conv(b.Op(OpKind::GlobalAverage, {map}, {1, 1, 1, 6}), 9, 1, 1, Padding::Valid, {1, 1, 1, 9});
+  const int vector = b.Conv(b.Op(OpKind::Mean, {map}, {1, 1, 1, 6}), 9, 1, 1, Padding::Valid, {1, 1, 1, 9});
   const Graph graph = b.Finish({map, single, vector});
 
   network::GraphRunner runner;

@@ -106,7 +106,7 @@ TEST(NetworkPlan, RefusesWhatThePassesCannotRun) {
   refuseInDetector("a padding read by anything but a window", [&](Graph& g) {
     const int padded = first(g, OpKind::Pad).output;
     Operation& add = first(g, OpKind::Add);
-    add.inputs[0] = padded;
+    add.inputs[0] = add.inputs[1] = padded;
   });
   refuseInDetector("a concatenation of more than four", [&](Graph& g) {
     Operation& concat = first(g, OpKind::Concatenation);
