@@ -10,7 +10,8 @@
 // - pans: the share of the person wrong against each frame's own answer, for the default
 //   smoothing against none, and for each "Network Runs";
 // - cost: milliseconds a frame (glFinish timing) on the 8 px pan, average and dearest, at
-//   every "Network Runs", against a plain copy pass of the frame measured in the same run.
+//   every "Network Runs", against a plain copy pass of the frame measured in the same run,
+//   and the dearest place in the schedule's cycle by its median against the mean place.
 // Usage: vyr_person_key_show_bench <VyrPersonKey binary> [model: 0 Full Body, 1 Fast, -1 both]
 #include <GL/glew.h>
 
@@ -301,8 +302,21 @@ void Cost(Show& show, float model, const Pixels& stage) {
     double sum = 0;
     for (double m : ms) sum += m;
     const double average = sum / double(ms.size()), dearest = *std::max_element(ms.begin(), ms.end());
-    std::printf("  cost, every %d: average %.1f ms (%.1fx copy), median %.1f, dearest %.1f = %.2fx the average; copy %.2f ms\n",
-                rate + 1, average, average / Median(copies), Median(ms), dearest, dearest / average, Median(copies));
+    // Each place in the schedule's cycle by its median, so one frame slowed by the machine's
+    // other work does not pass for the schedule's dearest frame.
+    std::vector<double> places;
+    for (int place = 0; place <= rate; ++place) {
+      std::vector<double> at;
+      for (size_t f = size_t(place); f < ms.size(); f += size_t(rate + 1)) at.push_back(ms[f]);
+      places.push_back(Median(at));
+    }
+    double placeSum = 0;
+    for (double m : places) placeSum += m;
+    const double dearestPlace = *std::max_element(places.begin(), places.end());
+    std::printf("  cost, every %d: average %.1f ms (%.1fx copy), median %.1f, dearest %.1f = %.2fx the average; "
+                "dearest place in the cycle %.1f = %.2fx the places' mean; copy %.2f ms\n",
+                rate + 1, average, average / Median(copies), Median(ms), dearest, dearest / average, dearestPlace,
+                dearestPlace * double(places.size()) / placeSum, Median(copies));
     std::fflush(stdout);
     show.Delete(instance);
   }

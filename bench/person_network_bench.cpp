@@ -7,7 +7,8 @@
 // pose networks alone, from a cold start: each run from its input tensor at its input size
 // (the frame never reaches them) against the same copy, and the time from creating the
 // first of them (the detector, then each landmark model) to each one's first result, under
-// this context's limits. Usage: vyr_person_network_bench [frames] [stage]
+// this context's limits and then under OpenGL 4.1's minimums (the detector's deepest tensors
+// in two parts). Usage: vyr_person_network_bench [frames] [stage]
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -79,7 +80,8 @@ ffglex::GLTexture NoisePicture(int width, int height, std::mt19937& random) {
 }
 
 // The stage mode's networks as it makes them: the outputs it reads, left as tensors.
-int BenchStage(int frames, vyr::host::CopyPass& copy, GLuint copyInputTexture, GLuint copyFramebuffer) {
+int BenchStage(int frames, vyr::host::CopyPass& copy, GLuint copyInputTexture, GLuint copyFramebuffer,
+               const vyr::gpu::GLLimits& limits, const char* limitsName) {
   using vyr::network::PoseModel;
   const struct {
     PoseModel model;
@@ -88,7 +90,7 @@ int BenchStage(int frames, vyr::host::CopyPass& copy, GLuint copyInputTexture, G
   } models[] = {{PoseModel::Detector, "detector 224x224", {"Identity", "Identity_1"}},
                 {PoseModel::LandmarkLite, "lite landmarks 256x256", {"Identity", "Identity_1", "Identity_2"}},
                 {PoseModel::LandmarkFull, "full landmarks 256x256", {"Identity", "Identity_1", "Identity_2"}}};
-  const vyr::gpu::GLLimits limits = vyr::gpu::QueryGLLimits();
+  std::printf("under %s\n", limitsName);
   const auto start = Clock::now();
   const double cpuStart = ProcessCpuMilliseconds();
   std::vector<vyr::network::GraphRunner> runners(3);
@@ -155,7 +157,10 @@ int main(int argc, char** argv) {
     if (stage) {
       ffglex::ScopedFBOBinding copyTargetBinding(copyFramebuffer.Name());
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyTarget.Name(), 0);
-      status = BenchStage(frames, copy, hd.Name(), copyFramebuffer.Name());
+      const vyr::gpu::GLLimits context = vyr::gpu::QueryGLLimits();
+      status = BenchStage(frames, copy, hd.Name(), copyFramebuffer.Name(), context, "context limits") |
+               BenchStage(frames, copy, hd.Name(), copyFramebuffer.Name(),
+                          vyr::gpu::Narrowest(context, vyr::gpu::GL41Minimums()), "GL 4.1 minimums");
     }
     const struct {
       vyr::network::PersonModel model;

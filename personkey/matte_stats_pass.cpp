@@ -12,6 +12,10 @@ void MatteStatsPass::Run(const ffglex::FFGLScreenQuad& quad, const Inputs& input
   pass.BindInput(0, "inputTexture", inputs.picture);
   pass.BindInput(1, "networkMatte", inputs.networkMatte);
   pass.BindInput(2, "previousStats", inputs.hasHistory ? inputs.previousStats : 0);
+  pass.BindInput(3, "answerMotion", inputs.answerMotion);
+  pass.BindInput(4, "frameMotion", inputs.frameMotion);
+  shader_.Set("answerMoved", inputs.answerMotion ? 1.0f : 0.0f);
+  shader_.Set("frameMoved", inputs.frameMotion ? 1.0f : 0.0f);
   shader_.Set("maxUV", inputs.maxUV[0], inputs.maxUV[1]);
   shader_.Set("inputHalfTexel", inputs.halfTexel[0], inputs.halfTexel[1]);
   shader_.Set("statsTexel", 1.0f / float(target.Width()), 1.0f / float(target.Height()));

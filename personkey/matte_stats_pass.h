@@ -19,6 +19,10 @@ class MatteStatsPass : public passes::PassUnit {
     GLuint networkMatte = 0;      // probability in R, stretched over the whole frame
     GLuint previousStats = 0;     // last frame's output; ignored without history
     bool hasHistory = false;
+    // The picture's motion (see PictureMotion) since the answer's picture and since the
+    // last frame; 0 for none. The answer and the history are moved by them.
+    GLuint answerMotion = 0;
+    GLuint frameMotion = 0;
     float smoothing = 0.0f;       // 0: every frame stands alone; towards 1: still parts settle slowly
   };
 

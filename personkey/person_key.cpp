@@ -59,7 +59,10 @@ FFResult VYR_PersonKey::Init() {
   limits_ = vyr::gpu::PlanningLimits();
   pictureSampler_ = vyr::gpu::MakePictureSampler();
   // The first network is built here, not in the first frame: compiling takes a while.
-  return pictureSampler_ && matte_.Init() && signature_.Init() && stage_.Init() && SelectedNetwork() ? FF_SUCCESS : FF_FAIL;
+  return pictureSampler_ && matte_.Init() && signature_.Init() && motion_.Init() && answerMotion_.Init() &&
+                 stage_.Init() && SelectedNetwork()
+             ? FF_SUCCESS
+             : FF_FAIL;
 }
 
 void VYR_PersonKey::Clean() {
@@ -67,6 +70,8 @@ void VYR_PersonKey::Clean() {
   stage_.Clean();
   matte_.Clean();
   signature_.Clean();
+  motion_.Clean();
+  answerMotion_.Clean();
   cuts_.Forget();
   pictureSampler_.Reset();
   probability_ = 0;
@@ -106,18 +111,15 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   const int model = int(params_[kModel]->GetValue());
   if (model != keyedModel_) {
     // The other model's grid has another size: its answer starts a new history.
-    schedule_.Restart();
-    matte_.ResetHistory();
+    StartAfresh();
     keyedModel_ = model;
   }
   RestartOnCut(input, maxU, maxV);
   const bool stage = IsPoseModel(model);
   if (stage) {
     probability_ = StageMatte(input, maxU, maxV, network);
-  } else {
-    const NetworkSchedule::Share share = schedule_.ThisFrame(int(params_[kNetworkRate]->GetValue()) + 1);
-    if (share.starts) network->StartAnswer();
-    if (const GLuint answer = network->Continue(input.Handle, maxU, maxV, share.workDone)) probability_ = answer;
+  } else if (!RunNetwork(*network, input, maxU, maxV)) {
+    return FF_FAIL;
   }
   if (probability_ == 0) {
     schedule_.Restart();
@@ -133,6 +135,8 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
   matteFrame.stats.halfTexel[1] = 0.5f / float(input.HardwareHeight);
   matteFrame.stats.networkMatte = probability_;
   matteFrame.stats.smoothing = params_[kSmoothing]->GetValue();
+  matteFrame.stats.answerMotion = stage ? 0 : answerMotion_.Shown();
+  matteFrame.stats.frameMotion = stage ? 0 : motion_.Motion();
   matteFrame.gridWidth = stage ? stage_.GridWidth() : network->InputWidth();
   matteFrame.gridHeight = stage ? stage_.GridHeight() : network->InputHeight();
   matteFrame.refine = refinement > 0.0f;
@@ -160,7 +164,25 @@ FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float ma
 
 void VYR_PersonKey::RestartOnCut(const FFGLTextureStruct& input, float maxU, float maxV) {
   if (!cuts_.IsCut(signature_.Read(GetScreenQuad(), input.Handle, maxU, maxV))) return;
+  StartAfresh();
+  stage_.Restart();
+}
+
+void VYR_PersonKey::StartAfresh() {
   schedule_.Restart();
   matte_.ResetHistory();
-  stage_.Restart();
+  motion_.Forget();
+  answerMotion_.Restart();
+}
+
+bool VYR_PersonKey::RunNetwork(vyr::network::PersonNetwork& network, const FFGLTextureStruct& input, float maxU,
+                               float maxV) {
+  using namespace vyr::personkey;
+  const NetworkSchedule::Share share = schedule_.ThisFrame(int(params_[kNetworkRate]->GetValue()) + 1);
+  if (share.starts) network.StartAnswer();
+  const GLuint answer = network.Continue(input.Handle, maxU, maxV, share.workDone);
+  if (answer) probability_ = answer;
+  if (!motion_.Update(GetScreenQuad(), input.Handle, maxU, maxV, int(input.Width), int(input.Height))) return false;
+  return answerMotion_.Step(GetScreenQuad(), motion_.Motion(), motion_.Width(), motion_.Height(), share.starts,
+                            answer != 0);
 }

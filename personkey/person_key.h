@@ -1,7 +1,8 @@
 #pragma once
 // The person key: the input with a person matte as alpha, premultiplied. Each frame the
 // picture's signature tells a cut, the segmentation network does its share of an answer
-// (the last finished answer is carried; a cut makes it do a whole one) or, with a stage
+// (the last finished answer is carried, moved with the picture's coarse motion; a cut makes
+// it do a whole one) or, with a stage
 // model, the stage mode tracks each performer and gives its matte; the matte is steadied
 // and refined on its grid, and the main program enlarges it along the picture's edges,
 // shapes it and multiplies the input by it.
@@ -14,11 +15,13 @@
 #include "kit/ffglqs/FFGLEffect.h"
 #include "kit/ffglqs/FFGLParams.h"
 #include "network/gpu/person_network.h"
+#include "personkey/answer_motion.h"
 #include "personkey/cut_detector.h"
 #include "personkey/model_networks.h"
 #include "personkey/network_schedule.h"
 #include "personkey/person_key_parameters.h"
 #include "personkey/person_matte.h"
+#include "personkey/picture_motion.h"
 #include "personkey/picture_signature_pass.h"
 #include "personkey/stage/stage_key.h"
 
@@ -45,6 +48,10 @@ class VYR_PersonKey : public ffglqs::Effect {
   // After a cut nothing carried over belongs to the new picture: the network runs now and
   // the steadying starts again.
   void RestartOnCut(const FFGLTextureStruct& input, float maxU, float maxV);
+  // Nothing carried over is kept: the next frame runs the whole network, unmoved.
+  void StartAfresh();
+  // The network's share of this frame's work, and the motion the answer in use is moved by.
+  bool RunNetwork(vyr::network::PersonNetwork& network, const FFGLTextureStruct& input, float maxU, float maxV);
 
   std::array<std::shared_ptr<ffglqs::Param>, vyr::personkey::kParameterCount> params_;
   vyr::personkey::ModelNetworks networks_;
@@ -52,6 +59,8 @@ class VYR_PersonKey : public ffglqs::Effect {
   vyr::personkey::NetworkSchedule schedule_;
   vyr::personkey::PictureSignaturePass signature_;
   vyr::personkey::CutDetector cuts_;
+  vyr::personkey::PictureMotion motion_;
+  vyr::personkey::AnswerMotion answerMotion_;
   vyr::personkey::stage::StageKey stage_;
   vyr::gpu::GLLimits limits_;  // the host context's, queried at Init
   // The host's picture is read through it, whatever filtering the host's texture has.

@@ -3,9 +3,13 @@
 #include <string>
 
 #include "glsl/kBoxMeanFS.h"
+#include "glsl/kFlowStepFS.h"
 #include "glsl/kGuideCoefficientsFS.h"
 #include "glsl/kMatteCommon.h"
+#include "glsl/kLumaGradientFS.h"
+#include "glsl/kLumaLevelFS.h"
 #include "glsl/kMatteStatsFS.h"
+#include "glsl/kMotionComposeFS.h"
 #include "glsl/kPassVS.h"
 #include "glsl/kPictureSignatureFS.h"
 
@@ -20,13 +24,18 @@ PersonKeyProgramTexts Compose() {
   texts.boxMean = {"box mean", glsl::kPassVS, glsl::kBoxMeanFS};
   texts.guideCoefficients = {"guide coefficients", glsl::kPassVS, glsl::kGuideCoefficientsFS};
   texts.pictureSignature = {"picture signature", glsl::kPassVS, glsl::kPictureSignatureFS};
+  texts.lumaLevel = {"luma level", glsl::kPassVS,
+                     std::string("#version 410 core\n") + glsl::kMatteCommon + glsl::kLumaLevelFS};
+  texts.lumaGradient = {"luma gradient", glsl::kPassVS, glsl::kLumaGradientFS};
+  texts.flowStep = {"flow step", glsl::kPassVS, glsl::kFlowStepFS};
+  texts.motionCompose = {"motion compose", glsl::kPassVS, glsl::kMotionComposeFS};
   return texts;
 }
 
 }  // namespace
 
 std::vector<const ffglex::ProgramText*> PersonKeyProgramTexts::All() const {
-  return {&matteStats, &boxMean, &guideCoefficients, &pictureSignature};
+  return {&matteStats, &boxMean, &guideCoefficients, &pictureSignature, &lumaLevel, &lumaGradient, &flowStep, &motionCompose};
 }
 
 const PersonKeyProgramTexts& PersonKeyPrograms() {

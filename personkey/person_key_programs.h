@@ -12,6 +12,10 @@ struct PersonKeyProgramTexts {
   ffglex::ProgramText boxMean;
   ffglex::ProgramText guideCoefficients;
   ffglex::ProgramText pictureSignature;
+  ffglex::ProgramText lumaLevel;
+  ffglex::ProgramText lumaGradient;
+  ffglex::ProgramText flowStep;
+  ffglex::ProgramText motionCompose;
 
   std::vector<const ffglex::ProgramText*> All() const;
 };

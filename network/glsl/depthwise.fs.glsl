@@ -11,5 +11,5 @@ uniform ivec2 padBefore;
 void AddTap(inout vec4 sum[OUTPUTS], inout int w, ivec2 q, float keep) {
   int lastLayer = sourceLayers - 1;
   for (int o = 0; o < OUTPUTS; ++o, ++w)
-    sum[o] += weights[w] * keep * texelFetch(source, ivec3(q, min(firstSlice + o, lastLayer)), 0);
+    sum[o] += weights[w] * keep * texelFetch(source, ivec3(q, min(firstSlice + o, lastLayer) - firstLayers.x), 0);
 }

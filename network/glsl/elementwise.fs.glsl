@@ -16,9 +16,9 @@ void main() {
   ivec2 p = TensorPixel();
   for (int o = 0; o < OUTPUTS; ++o) {
     int s = firstSlice + o;
-    vec4 v = Resampled(source, sourceSize, sourceLayers, p, s, outputSize);
-    for (int i = 0; i < gateLoops; ++i) v *= Resampled(gate, gateSize, gateLayers, p, s, outputSize);
-    for (int i = 0; i < addendLoops; ++i) v += Resampled(addend, addendSize, addendLayers, p, s, outputSize);
+    vec4 v = Resampled(source, sourceSize, sourceLayers, firstLayers.x, p, s, outputSize);
+    for (int i = 0; i < gateLoops; ++i) v *= Resampled(gate, gateSize, gateLayers, firstLayers.y, p, s, outputSize);
+    for (int i = 0; i < addendLoops; ++i) v += Resampled(addend, addendSize, addendLayers, firstLayers.z, p, s, outputSize);
     Write(o, v, p);
   }
 }

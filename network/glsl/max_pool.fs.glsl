@@ -18,7 +18,7 @@ void main() {
       bool inside = all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, sourceSize));
       q = clamp(q, ivec2(0), sourceSize - 1);
       for (int o = 0; o < OUTPUTS; ++o) {
-        vec4 v = texelFetch(source, ivec3(q, min(firstSlice + o, lastLayer)), 0);
+        vec4 v = texelFetch(source, ivec3(q, min(firstSlice + o, lastLayer) - firstLayers.x), 0);
         best[o] = inside ? max(best[o], v) : best[o];
       }
     }

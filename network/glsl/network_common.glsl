@@ -5,6 +5,9 @@ uniform int flipRows;           // 1: the target holds row 0 last (the probabili
 uniform int firstSlice;         // the first layer this draw writes
 uniform int outputLayers;       // of the tensor this draw writes
 uniform ivec4 activationLoops;  // relu, hard-swish, logistic, relu6: 1 applies it
+// The layer each texture bound for the source, gate, addend and residual starts at: a tensor
+// deeper than an array texture may be is bound one part at a time.
+uniform ivec4 firstLayers;
 
 ivec2 TensorPixel() {
   ivec2 p = ivec2(gl_FragCoord.xy);
@@ -24,14 +27,14 @@ vec4 Activate(vec4 v) {
 
 // Bilinear with half-pixel centres and clamped edges, from a tensor of `size` to one of
 // `toSize`: the upsampling of the graph, a broadcast for a 1x1 tensor, exact at equal sizes.
-// Layers past the tensor's `layers` read its last.
-vec4 Resampled(sampler2DArray t, ivec2 size, int layers, ivec2 p, int slice, ivec2 toSize) {
+// Layers past the tensor's `layers` read its last; the texture bound holds layers from `first`.
+vec4 Resampled(sampler2DArray t, ivec2 size, int layers, int first, ivec2 p, int slice, ivec2 toSize) {
   vec2 at = (vec2(p) + 0.5) * (vec2(size) / vec2(toSize)) - 0.5;
   vec2 below = floor(at);
   vec2 f = at - below;
   ivec2 lo = clamp(ivec2(below), ivec2(0), size - 1);
   ivec2 hi = clamp(ivec2(below) + 1, ivec2(0), size - 1);
-  int s = min(slice, layers - 1);
+  int s = min(slice, layers - 1) - first;
   vec4 a = texelFetch(t, ivec3(lo.x, lo.y, s), 0);
   vec4 b = texelFetch(t, ivec3(hi.x, lo.y, s), 0);
   vec4 c = texelFetch(t, ivec3(lo.x, hi.y, s), 0);

@@ -12,8 +12,8 @@ uniform int gateLoops;
 uniform int addendLoops;
 
 vec4 SourceAt(ivec2 q, int s) {
-  vec4 v = texelFetch(source, ivec3(q, s), 0);
-  for (int i = 0; i < gateLoops; ++i) v *= texelFetch(gate, ivec3(0, 0, s), 0);
-  for (int i = 0; i < addendLoops; ++i) v += Resampled(addend, addendSize, addendLayers, q, s, sourceSize);
+  vec4 v = texelFetch(source, ivec3(q, s - firstLayers.x), 0);
+  for (int i = 0; i < gateLoops; ++i) v *= texelFetch(gate, ivec3(0, 0, s - firstLayers.y), 0);
+  for (int i = 0; i < addendLoops; ++i) v += Resampled(addend, addendSize, addendLayers, firstLayers.z, q, s, sourceSize);
   return v;
 }

@@ -89,6 +89,17 @@ bool GraphRunner::Build(const Graph& graph, const gpu::GLLimits& limits, OutputF
   const int pictureSlot = form == OutputForm::Picture && OutputShape(0).c == 1 ? plan_.outputSlots[0] : -1;
   std::vector<PlannedDraw> planned;
   if (!PlanDraws(graph, plan_, limits, pictureSlot, &capacity_, &planned, error)) return false;
+  // Others read and write the tensors of the Tensors form by one texture name each.
+  if (form == OutputForm::Tensors) {
+    std::vector<int> shared = plan_.outputSlots;
+    shared.push_back(plan_.inputSlot);
+    for (int slot : shared) {
+      if (PartCount(SliceCount(plan_.slots[size_t(slot)].c), capacity_) > 1) {
+        *error = "an input or output is deeper than an array texture may be";
+        return false;
+      }
+    }
+  }
   weightAlignment_ = std::max(limits.uniformOffsetAlignment, 16);
   empty_ = MakeArrayTexture(1, 1, 1, 0.0f);
   vertexArray_ = ffglex::GLVertexArray::Make();
@@ -140,9 +151,13 @@ bool GraphRunner::AllocateTextures(OutputForm form) {
         textureOfSlot_[size_t(slot)] = *reuse;
         free.erase(reuse);
       } else {
-        textures_.push_back(MakeArrayTexture(shape.w, shape.h, SliceCount(shape.c)));
-        if (!textures_.back()) return false;
-        textureOfSlot_[size_t(slot)] = int(textures_.size()) - 1;
+        // A deep tensor's parts follow one another in textures_.
+        textureOfSlot_[size_t(slot)] = int(textures_.size());
+        const int layers = SliceCount(shape.c);
+        for (int first = 0; first < layers; first += capacity_.partLayers) {
+          textures_.push_back(MakeArrayTexture(shape.w, shape.h, std::min(layers - first, capacity_.partLayers)));
+          if (!textures_.back()) return false;
+        }
       }
     }
     // Storage read for the last time here is free for the steps after this one; outputs
@@ -177,10 +192,10 @@ GLuint GraphRunner::PartialSums(int width, int height, int which) {
   return name;
 }
 
-GLuint GraphRunner::TextureOf(int slot) const {
+GLuint GraphRunner::TextureOf(int slot, int part) const {
   if (slot < 0) return empty_.Name();
   int texture = textureOfSlot_[size_t(slot)];
-  return texture < 0 ? output_.Name() : textures_[size_t(texture)].Name();
+  return texture < 0 ? output_.Name() : textures_[size_t(texture + part)].Name();
 }
 
 bool GraphRunner::MakeDraws(const Graph& graph, const std::vector<PlannedDraw>& planned, std::string* error) {
@@ -235,8 +250,9 @@ bool GraphRunner::MakeDraws(const Graph& graph, const std::vector<PlannedDraw>& 
       } else if (texture < 0) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, output_.Name(), 0);
       } else if (k < slices.count) {
-        glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, textures_[size_t(texture)].Name(), 0,
-                                  slices.first + k);
+        const int part = slices.parts.output;
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, textures_[size_t(texture + part)].Name(), 0,
+                                  slices.first + k - part * capacity_.partLayers);
       } else {
         // Layers computed beyond the tensor still get a target: a draw buffer left out
         // would make the software rasteriser compile the program once more.
@@ -343,10 +359,12 @@ bool GraphRunner::RunOnInput(const std::vector<float>& input) {
       }
     }
   }
-  {
-    ScopedArrayBinding bind(TextureOf(plan_.inputSlot));
-    const ffglex::ScopedDefaultPixelStore tightlyPacked;
-    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, shape.w, shape.h, layers, GL_RGBA, GL_FLOAT, texels.data());
+  const ffglex::ScopedDefaultPixelStore tightlyPacked;
+  const size_t layerFloats = size_t(shape.h) * size_t(shape.w) * 4;
+  for (int first = 0, part = 0; first < layers; first += capacity_.partLayers, ++part) {
+    ScopedArrayBinding bind(TextureOf(plan_.inputSlot, part));
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, shape.w, shape.h, std::min(layers - first, capacity_.partLayers),
+                    GL_RGBA, GL_FLOAT, texels.data() + size_t(first) * layerFloats);
   }
   return RunFromInputTensor();
 }
@@ -364,11 +382,13 @@ bool GraphRunner::ReadOutput(std::vector<float>* values, int index) const {
     for (size_t y = 0; y < h; ++y) std::copy_n(rows.begin() + std::ptrdiff_t((h - 1 - y) * w), w, values->begin() + std::ptrdiff_t(y * w));
     return true;
   }
-  const size_t layers = size_t(SliceCount(shape.c));
+  const int layers = SliceCount(shape.c);
   const size_t storedW = size_t(NotPowerOfTwo(shape.w)), storedH = size_t(NotPowerOfTwo(shape.h));
-  std::vector<float> texels(layers * storedH * storedW * 4);
-  ScopedArrayBinding bind(TextureOf(plan_.outputSlots[size_t(index)]));
-  glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_FLOAT, texels.data());
+  std::vector<float> texels(size_t(layers) * storedH * storedW * 4);
+  for (int first = 0, part = 0; first < layers; first += capacity_.partLayers, ++part) {
+    ScopedArrayBinding bind(TextureOf(plan_.outputSlots[size_t(index)], part));
+    glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_FLOAT, texels.data() + size_t(first) * storedH * storedW * 4);
+  }
   for (size_t y = 0; y < h; ++y) {
     for (size_t x = 0; x < w; ++x) {
       for (size_t k = 0; k < c; ++k)
@@ -434,14 +454,19 @@ void GraphRunner::Execute(size_t firstDraw, size_t endDraw, GLuint picture, floa
       glUniform3iv(at.pieceShapes, 4, pieces);
     }
     glUniform1i(at.axis, step.axis);
+    glUniform2i(at.blocks, draw.slices.firstBlock, draw.slices.endBlock);
+    const DrawSlices::Parts& parts = draw.slices.parts;
+    const int partLayers = capacity_.partLayers;
+    glUniform4i(at.firstLayers, parts.source * partLayers, parts.gate * partLayers, parts.addend * partLayers,
+                parts.residual * partLayers);
     if (step.kind == StepKind::Stretch) {
       scope.BindTexture(kSourceUnit, picture, GL_TEXTURE_2D);
     } else {
-      scope.BindTexture(kSourceUnit, TextureOf(step.source), GL_TEXTURE_2D_ARRAY);
+      scope.BindTexture(kSourceUnit, TextureOf(step.source, parts.source), GL_TEXTURE_2D_ARRAY);
     }
-    scope.BindTexture(kGateUnit, TextureOf(step.gate), GL_TEXTURE_2D_ARRAY);
-    scope.BindTexture(kAddendUnit, TextureOf(step.addend), GL_TEXTURE_2D_ARRAY);
-    scope.BindTexture(kResidualUnit, TextureOf(step.residual), GL_TEXTURE_2D_ARRAY);
+    scope.BindTexture(kGateUnit, TextureOf(step.gate, parts.gate), GL_TEXTURE_2D_ARRAY);
+    scope.BindTexture(kAddendUnit, TextureOf(step.addend, parts.addend), GL_TEXTURE_2D_ARRAY);
+    scope.BindTexture(kResidualUnit, TextureOf(step.residual, parts.residual), GL_TEXTURE_2D_ARRAY);
     scope.BindTexture(kPartialUnit, draw.partial != 0 ? draw.partial : empty_.Name(), GL_TEXTURE_2D_ARRAY);
     if (draw.weightOffset >= 0) {
       glBindBufferRange(GL_UNIFORM_BUFFER, kWeightsBinding, weights_.Name(), draw.weightOffset,

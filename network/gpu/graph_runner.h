@@ -4,7 +4,8 @@
 // weights of all draws in one uniform buffer, one framebuffer per draw, all sized by the
 // limits given at Create.
 //
-// The tensor layout: an RGBA32F 2D array texture, layer k holding channels 4k to 4k + 3,
+// The tensor layout: an RGBA32F 2D array texture, layer k holding channels 4k to 4k + 3 (a
+// tensor deeper than an array texture may be in several, the parts of DrawCapacity),
 // texel (x, y) the tensor's pixel (x, y), row 0 the top (the picture's top for an input
 // taken from a picture). Lower ranks fill the trailing dimensions (graph.h): [1, A, C] is
 // one row of A texels, [1, C] one texel. The storage may be larger than the tensor (its
@@ -39,7 +40,8 @@ class GraphRunner {
 
   // Where the outputs go. Picture: a first output of one channel is written into a plain 2D
   // R32F texture instead, rows flipped to GL's bottom-left origin, linear, clamped
-  // (OutputTexture). Tensors: every output stays in the tensor layout (OutputTensorTexture).
+  // (OutputTexture). Tensors: every output stays in the tensor layout (OutputTensorTexture),
+  // the input and each output in one texture.
   enum class OutputForm { Picture, Tensors };
 
   // False, empty, with the reason in *error, when the graph cannot run within `limits` or
@@ -95,7 +97,8 @@ class GraphRunner {
   bool AllocateTextures(OutputForm form);
   bool IsOutputSlot(int slot) const;
   bool MakeDraws(const Graph& graph, const std::vector<PlannedDraw>& planned, std::string* error);
-  GLuint TextureOf(int slot) const;
+  // Part `part` of the slot's storage (textures_ holds a deep tensor's parts one after another).
+  GLuint TextureOf(int slot, int part = 0) const;
   GLuint SpareLayers(int width, int height);
   GLuint PartialSums(int width, int height, int which);
   void Execute(size_t firstDraw, size_t endDraw, GLuint picture, float maxU, float maxV);

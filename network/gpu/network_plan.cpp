@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "network/gpu/runnable_operations.h"
+
 namespace vyr::network {
 
 namespace {
@@ -20,11 +22,15 @@ Activation ActivationOf(OpKind kind) {
   }
 }
 
+// The others are refused before lowering (WhyNotRunnable).
 Activation ActivationOf(FusedActivation fused) {
   switch (fused) {
     case FusedActivation::Relu: return Activation::Relu;
     case FusedActivation::Relu6: return Activation::Relu6;
-    case FusedActivation::None: break;
+    case FusedActivation::None:
+    case FusedActivation::ReluN1To1:
+    case FusedActivation::Tanh:
+    case FusedActivation::SignBit: break;
   }
   return Activation::None;
 }
@@ -64,6 +70,14 @@ class Lowering {
         if (!ValidIndex(t)) return Fail("operation " + std::to_string(i) + " reads a tensor that does not exist");
         if (!g_.tensors[t].IsConstant()) consumers_[t].push_back(int(i));
       }
+    }
+    if (g_.tensors[g_.input].shape.n != 1) {
+      return Fail("the input '" + g_.tensors[g_.input].name + "' holds a batch of " +
+                  std::to_string(g_.tensors[g_.input].shape.n) + ", which the passes do not run");
+    }
+    for (const Operation& op : g_.operations) {
+      std::string why = WhyNotRunnable(g_, op);
+      if (!why.empty()) return Fail(std::move(why));
     }
     plan_.inputSlot = NewSlot(g_.tensors[g_.input].shape);
     slot_[g_.input] = plan_.inputSlot;
@@ -257,11 +271,6 @@ class Lowering {
     if (step->bias >= 0 && (!g_.tensors[step->bias].IsConstant() ||
                             g_.tensors[step->bias].shape.Count() != ShapeOf(op.output).c))
       return Fail("a convolution's bias does not match its output");
-    if (op.dilationH != 1 || op.dilationW != 1) return Fail("dilated convolutions do not run");
-    // The strides the passes were checked with.
-    if (op.strideH != op.strideW || (op.strideH != 1 && op.strideH != 2))
-      return Fail("convolutions of stride " + std::to_string(op.strideH) + "x" + std::to_string(op.strideW) +
-                  " do not run");
     const Shape& f = ShapeOf(step->filter);
     step->kernelH = f.h;
     step->kernelW = f.w;
@@ -411,7 +420,7 @@ class Lowering {
     const Shape in = plan_.slots[step.source];
     const Shape out = ShapeOf(op.output);
     if (ShapeOf(step.filter).c != in.c || out.c != in.c || ShapeOf(step.filter).n != 1)
-      return Fail("only depthwise convolutions with a depth multiplier of 1 run");
+      return Fail("a depthwise filter does not match its input or output");
     SetWindow(op, padded, &step);
     StoreResult(op.output, true, &step);
     return true;
@@ -429,8 +438,7 @@ class Lowering {
     const Shape out = ShapeOf(op.output);
     const Shape f = ShapeOf(step.filter);
     if (f.c != in.c || f.n != out.c) return Fail("a transposed convolution's filter does not match");
-    if (f.h != step.strideH || f.w != step.strideW || out.h != in.h * f.h || out.w != in.w * f.w)
-      return Fail("only transposed convolutions whose kernel equals their stride run");
+    if (out.h != in.h * f.h || out.w != in.w * f.w) return Fail("a transposed convolution's output does not match");
     step.kernelH = step.kernelW = step.strideH = step.strideW = 1;
     // The activation is per element, so it may come before the channels move.
     int result = StoreResult(op.output, false, &step);
@@ -447,7 +455,8 @@ class Lowering {
     return true;
   }
 
-  // Two steps: sums over eight segments of each row (a fragment each), then over those.
+  // A mean over height and width, or an average pool over all the input (the same), in
+  // two steps: sums over eight segments of each row (a fragment each), then over those.
   // One fragment summing everything would loop past what the software rasteriser allows a
   // fragment, and would run alone.
   bool LowerMean(int index) {
@@ -468,6 +477,7 @@ class Lowering {
     total.kernelW = perRow;
     total.kernelH = in.h;
     total.divisor = float(in.h) * float(in.w);
+    total.activation = ActivationOf(op.activation);
     StoreResult(op.output, false, &total);
     return true;
   }
@@ -476,7 +486,6 @@ class Lowering {
     const Operation& op = g_.operations[index];
     lowered_[index] = true;
     int x = Input(op, 0);
-    if (op.alignCorners || !op.halfPixelCenters) return Fail("only resizing with half-pixel centres runs");
     if (!ValidIndex(x)) return Fail("a resize has no input");
     if (IsView(x) && Stored(x) < 0) return false;
     viewOf_[op.output] = x;  // read resampled by its readers
@@ -507,7 +516,8 @@ class Lowering {
       case OpKind::Conv2D: return LowerConv(index);
       case OpKind::DepthwiseConv2D: return LowerDepthwise(index);
       case OpKind::TransposeConvBias: return LowerTransposeConv(index);
-      case OpKind::GlobalAverage: return LowerMean(index);
+      case OpKind::Mean:
+      case OpKind::AveragePool2D: return LowerMean(index);
       case OpKind::ResizeBilinear: return LowerResize(index);
       case OpKind::Relu:
       case OpKind::HardSwish:

@@ -106,6 +106,8 @@ bool NetworkProgram::Build(const ProgramKey& key) {
   locations_.partialLoops = at("partialLoops");
   locations_.pieceShapes = at("pieceShapes");
   locations_.axis = at("axis");
+  locations_.blocks = at("blocks");
+  locations_.firstLayers = at("firstLayers");
   // Sampler units and the block binding are the program's own state: the same for every
   // instance sharing it, so setting them again is harmless.
   const std::pair<const char*, GLint> units[] = {{"source", kSourceUnit},   {"picture", kSourceUnit},

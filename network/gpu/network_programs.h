@@ -48,7 +48,7 @@ class NetworkProgram {
     GLint kernelSize = -1, stride = -1, padBefore = -1, visible = -1, channels = -1, divisor = -1;
     GLint outputLayers = -1, sourceLayers = -1, gateLayers = -1, addendLayers = -1;
     GLint firstInput = -1, inputLayers = -1, partialLoops = -1;
-    GLint pieceShapes = -1, axis = -1;
+    GLint pieceShapes = -1, axis = -1, blocks = -1, firstLayers = -1;
   };
   const Locations& Uniforms() const { return locations_; }
 

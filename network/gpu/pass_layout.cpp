@@ -9,17 +9,64 @@ namespace {
 
 bool IsConvolution(StepKind kind) { return kind == StepKind::Conv || kind == StepKind::TransposeConv; }
 
+// The part holding layers lo to hi of a tensor of `layers`, each clamped to its last as the
+// programs read them; -1 when they lie in two.
+int PartHolding(int lo, int hi, int layers, int partLayers) {
+  if (layers < 1) return 0;  // a tensor the step does not read
+  lo = std::min(lo, layers - 1);
+  hi = std::min(hi, layers - 1);
+  return lo / partLayers == hi / partLayers ? lo / partLayers : -1;
+}
+
+// The part of the source that block `block` of a depth-to-space draw reads: channels from
+// block * C on, those of the output layers the draw computes.
+int DepthToSpaceSourcePart(const StepExtent& step, const DrawSlices& draw, int block, int partLayers) {
+  const int c = step.channels;
+  const int lo = (block * c + std::min(4 * draw.first, c - 1)) / 4;
+  const int hi = (block * c + std::min(4 * (draw.first + draw.outputs) - 1, c - 1)) / 4;
+  return PartHolding(lo, hi, step.sourceLayers, partLayers);
+}
+
+// Sets the part of every tensor the draw touches but a depth-to-space's source; false when
+// its layers of one lie in two parts.
+bool PlaceInParts(const StepExtent& step, int partLayers, DrawSlices* draw) {
+  DrawSlices::Parts& parts = draw->parts;
+  const int lo = draw->first, hi = draw->first + draw->outputs - 1;
+  parts.output = PartHolding(lo, hi, step.layers, partLayers);
+  parts.residual = PartHolding(lo, hi, step.residualLayers, partLayers);
+  // A convolution reads its share of the source layers; the others the layers they write.
+  const bool convolution = IsConvolution(step.kind);
+  const int readLo = convolution ? draw->firstInput : lo;
+  const int readHi = convolution ? draw->firstInput + draw->inputs - 1 : hi;
+  if (step.kind != StepKind::DepthToSpace) parts.source = PartHolding(readLo, readHi, step.sourceLayers, partLayers);
+  parts.gate = PartHolding(readLo, readHi, step.gateLayers, partLayers);
+  parts.addend = PartHolding(readLo, readHi, step.addendLayers, partLayers);
+  // A gather reads each channel wherever its piece holds it.
+  if (step.kind == StepKind::Gather) {
+    for (int layers : {step.layers, step.sourceLayers, step.gateLayers, step.addendLayers, step.residualLayers}) {
+      if (layers > partLayers) return false;
+    }
+  }
+  return std::min({parts.source, parts.gate, parts.addend, parts.residual, parts.output}) >= 0;
+}
+
 }  // namespace
+
+int PartCount(int layers, const DrawCapacity& capacity) {
+  return layers / capacity.partLayers + (layers % capacity.partLayers > 0 ? 1 : 0);
+}
 
 bool CapacityOf(const gpu::GLLimits& limits, DrawCapacity* capacity, std::string* error) {
   const int targets = std::min(limits.drawBuffers, limits.colorAttachments);
   if (targets < 4 || limits.textureUnits < kDrawTextureUnits || limits.uniformBufferBindings < 1 ||
-      limits.fragmentUniformBlocks < 1 || limits.uniformBlockBytes < 16 * 16) {
-    *error = "the GL context allows less than a network draw needs (four targets, five texture units, a uniform block)";
+      limits.fragmentUniformBlocks < 1 || limits.uniformBlockBytes < 16 * 16 || limits.arrayTextureLayers < 8) {
+    *error = "the GL context allows less than a network draw needs (four targets, five texture units, a uniform "
+             "block, eight array layers)";
     return false;
   }
   capacity->outputs = targets >= 8 ? 8 : 4;
   capacity->weightVectors = std::min(limits.uniformBlockBytes / 16, kLargestWeightBlock);
+  capacity->partLayers = limits.arrayTextureLayers / 8 * 8;
   return true;
 }
 
@@ -28,8 +75,14 @@ StepExtent ExtentOf(const Graph& graph, const Plan& plan, const Step& step, int 
   extent.kind = step.kind;
   const Shape& out = plan.slots[size_t(step.output)];
   extent.layers = SliceCount(out.c);
+  extent.channels = out.c;
   extent.oneTarget = step.output == pictureSlot;
-  if (step.source >= 0) extent.sourceLayers = SliceCount(plan.slots[size_t(step.source)].c);
+  auto layersOf = [&](int slot) { return slot >= 0 ? SliceCount(plan.slots[size_t(slot)].c) : 0; };
+  if (step.source >= 0) extent.sourceLayers = layersOf(step.source);
+  extent.gateLayers = layersOf(step.gate);
+  extent.addendLayers = layersOf(step.addend);
+  extent.residualLayers = layersOf(step.residual);
+  if (step.kind == StepKind::DepthToSpace) extent.blocks = step.kernelW * step.kernelH;
   // A transposed convolution runs as a 1x1 one.
   if (step.filter >= 0 && step.kind != StepKind::TransposeConv) {
     const Shape& f = graph.tensors[size_t(step.filter)].shape;
@@ -44,19 +97,25 @@ int WeightVectors(const StepExtent& step, int outputs, int inputs) {
   return 0;
 }
 
-std::vector<DrawSlices> SplitLayers(const StepExtent& step, const DrawCapacity& capacity, std::string* error) {
+namespace {
+
+// The draws of a step before parts are placed: output layers in groups, a convolution's
+// source in shares, each share within one part of the source.
+bool GroupLayers(const StepExtent& step, const DrawCapacity& capacity, std::vector<DrawSlices>* split,
+                 std::string* error) {
   const int layers = step.layers;
   const int all = step.sourceLayers;
   if (step.kind == StepKind::Stretch || (step.kind == StepKind::DepthToSpace && layers == 1) ||
-      (step.oneTarget && !IsConvolution(step.kind) && step.kind != StepKind::Depthwise))
-    return {{0, 1, 1, 0, all}};
+      (step.oneTarget && !IsConvolution(step.kind) && step.kind != StepKind::Depthwise)) {
+    split->push_back({0, 1, 1, 0, all});
+    return true;
+  }
   // Only a convolution reads each input layer for every output layer: the others gain
   // nothing from computing eight at once. Four with the whole source beat eight that
   // must split it.
   const bool convolution = IsConvolution(step.kind);
   int most = convolution ? capacity.outputs : 4;
   if (most > 4 && WeightVectors(step, most, all) > capacity.weightVectors) most = 4;
-  std::vector<DrawSlices> split;
   for (int first = 0; first < layers; first += most) {
     const int count = std::min(layers - first, most);
     int outputs = count > 4 ? 8 : 4;
@@ -71,17 +130,57 @@ std::vector<DrawSlices> SplitLayers(const StepExtent& step, const DrawCapacity& 
     if (perDraw < 1) {
       *error = "the weights of one layer do not fit a uniform block of " +
                std::to_string(capacity.weightVectors * 16) + " bytes";
+      return false;
+    }
+    if (!convolution) {
+      split->push_back({first, count, outputs, 0, all});
+      continue;
+    }
+    // Equal shares of each part of the source: the draws of a split source cost alike.
+    for (int begin = 0, end = 0; begin < all; begin = end) {
+      end = all - begin > capacity.partLayers ? begin + capacity.partLayers : all;
+      const int draws = (end - begin + perDraw - 1) / perDraw;
+      const int share = (end - begin + draws - 1) / draws;
+      for (int input = begin; input < end; input += share) {
+        DrawSlices draw{first, count, outputs, input, std::min(share, end - input)};
+        draw.continues = input > 0;
+        draw.finishes = input + draw.inputs >= all;
+        split->push_back(draw);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<DrawSlices> SplitLayers(const StepExtent& step, const DrawCapacity& capacity, std::string* error) {
+  std::vector<DrawSlices> grouped;
+  if (!GroupLayers(step, capacity, &grouped, error)) return {};
+  const std::string straddles = "a draw would read two parts of a tensor deeper than an array texture may be (" +
+                                std::to_string(capacity.partLayers) + " layers)";
+  std::vector<DrawSlices> split;
+  for (DrawSlices draw : grouped) {
+    if (!PlaceInParts(step, capacity.partLayers, &draw)) {
+      *error = straddles;
       return {};
     }
-    // Equal shares: the draws of a split source cost alike.
-    const int draws = (all + perDraw - 1) / perDraw;
-    const int share = (all + draws - 1) / draws;
-    for (int input = 0; input < all || input == 0; input += share) {
-      DrawSlices draw{first, count, outputs, input, std::min(share, all - input)};
-      draw.continues = input > 0;
-      draw.finishes = input + share >= all;
+    if (step.kind != StepKind::DepthToSpace) {
       split.push_back(draw);
-      if (!convolution) break;
+      continue;
+    }
+    // The blocks whose channels one part of the source holds, a draw for each run of them.
+    for (int block = 0; block < step.blocks;) {
+      draw.firstBlock = block;
+      draw.parts.source = DepthToSpaceSourcePart(step, draw, block, capacity.partLayers);
+      if (draw.parts.source < 0) {
+        *error = straddles;
+        return {};
+      }
+      while (block < step.blocks && DepthToSpaceSourcePart(step, draw, block, capacity.partLayers) == draw.parts.source)
+        ++block;
+      draw.endBlock = block;
+      split.push_back(draw);
     }
   }
   return split;
@@ -96,11 +195,6 @@ bool PlanDraws(const Graph& graph, const Plan& plan, const gpu::GLLimits& limits
     if (slot.w + 1 > limits.textureSize || slot.h + 1 > limits.textureSize) {
       *error = "a tensor of " + std::to_string(slot.w) + "x" + std::to_string(slot.h) +
                " is larger than the GL context's textures may be";
-      return false;
-    }
-    if (SliceCount(slot.c) > limits.arrayTextureLayers) {
-      *error = "a tensor of " + std::to_string(slot.c) + " channels has more layers than the GL context's array textures (" +
-               std::to_string(limits.arrayTextureLayers) + ")";
       return false;
     }
   }

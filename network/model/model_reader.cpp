@@ -1,5 +1,6 @@
 #include "network/model/model_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -40,6 +41,8 @@ const char* BuiltinName(int32_t code) {
   return nullptr;
 }
 
+int& Along(Shape& s, int axis) { return axis == 0 ? s.n : axis == 1 ? s.h : axis == 2 ? s.w : s.c; }
+int ExtentAlong(Shape s, int axis) { return Along(s, axis); }
 int SameExtent(int in, int stride) { return (in + stride - 1) / stride; }
 int Rank(const tf::TensorTable& t) { return t.shape() ? int(t.shape()->size()) : 0; }
 int ValidExtent(int in, int kernel, int stride) { return in < kernel ? 0 : (in - kernel) / stride + 1; }
@@ -61,8 +64,6 @@ class Reader {
     if (const auto* name = subGraph_.name()) graph_.name = name->str();
     if (!Activation(inputs->Get(0), graph_.input)) return false;
     available_[graph_.input] = true;
-    const Shape in = graph_.tensors[graph_.input].shape;
-    if (in.n != 1 || in.c != 3) return Fail("the input must be [1, H, W, 3], not " + ShapeText(in));
 
     std::vector<int> kept;
     if (!KeptOutputs(wanted, kept)) return false;
@@ -146,10 +147,11 @@ class Reader {
                           : "tensor " + std::to_string(index);
   }
 
-  // Shapes of lower rank fill the trailing dimensions: a bias [C] is [1, 1, 1, C].
+  // Shapes of lower rank fill the trailing dimensions: a bias [C] is [1, 1, 1, C], a scalar
+  // [1, 1, 1, 1].
   bool ModelShape(int index, Shape& shape) {
     const auto* dims = ModelTensor(index)->shape();
-    if (!dims || dims->size() < 1 || dims->size() > 4) return Fail(TensorName(index) + " must have rank 1 to 4");
+    if (!dims || dims->size() > 4) return Fail(TensorName(index) + " must have rank 0 to 4");
     int values[4] = {1, 1, 1, 1};
     const int offset = 4 - int(dims->size());
     for (uint32_t d = 0; d < dims->size(); ++d) {
@@ -264,18 +266,17 @@ class Reader {
     return Fail("expected " + std::to_string(inputs) + " inputs and one output");
   }
 
-  bool NoActivation(tf::Activation activation) {
-    if (activation == tf::Activation::None) return true;
-    return Fail("fused activation " + std::to_string(int(activation)) + " is not supported");
-  }
-
+  // Any activation the format has: which ones run is the plan's to say.
   bool Fused(tf::Activation activation, Operation& operation) {
     switch (activation) {
       case tf::Activation::None: operation.activation = FusedActivation::None; return true;
       case tf::Activation::Relu: operation.activation = FusedActivation::Relu; return true;
+      case tf::Activation::ReluN1To1: operation.activation = FusedActivation::ReluN1To1; return true;
       case tf::Activation::Relu6: operation.activation = FusedActivation::Relu6; return true;
-      default: return NoActivation(activation);
+      case tf::Activation::Tanh: operation.activation = FusedActivation::Tanh; return true;
+      case tf::Activation::SignBit: operation.activation = FusedActivation::SignBit; return true;
     }
+    return Fail("unknown fused activation " + std::to_string(int(activation)));
   }
 
   // Any stride the file holds: which ones run is the plan's to say.
@@ -361,10 +362,16 @@ class Reader {
       return false;
     }
     if (!Dilation(options->dilationH(), options->dilationW(), operation)) return false;
-    const Shape& filter = ShapeOf(operation.inputs[1]);
-    if (options->depthMultiplier() != 1 || filter.n != 1 || filter.c != ShapeOf(operation.inputs[0]).c) {
-      return Fail("only a depth multiplier of 1 is supported, filter " + ShapeText(filter));
+    // The filter's channels are the input's times the multiplier; the option, when set, repeats it.
+    const Shape filter = ShapeOf(operation.inputs[1]);
+    const int channels = ShapeOf(operation.inputs[0]).c;
+    const int multiplier = filter.c / channels;
+    if (filter.n != 1 || filter.c % channels != 0 ||
+        (options->depthMultiplier() != 0 && options->depthMultiplier() != multiplier)) {
+      return Fail("filter " + ShapeText(filter) + " does not match depth multiplier " +
+                  std::to_string(options->depthMultiplier()) + " of " + std::to_string(channels) + " channels");
     }
+    operation.depthMultiplier = multiplier;
     return SpatialOutput(op, operation, filter, filter.c);
   }
 
@@ -380,15 +387,13 @@ class Reader {
     else if (fields[0] == 2) operation.padding = network::Padding::Valid;
     else return Fail("unknown padding " + std::to_string(fields[0]));
     if (!Stride(fields[2], fields[1], operation) || !FilterInputs(op, operation)) return false;
-    const Shape& in = ShapeOf(operation.inputs[0]);
-    const Shape& filter = ShapeOf(operation.inputs[1]);
-    // With the kernel as large as the stride every output pixel has exactly one source
-    // pixel and either padding pads nothing; the runner relies on that.
-    if (filter.h != operation.strideH || filter.w != operation.strideW || filter.c != in.c) {
-      return Fail("filter " + ShapeText(filter) + " must match the stride and the input's channels");
-    }
-    return Output(op.outputs()->Get(0), operation.output) &&
-           ExpectShape(operation.output, {1, in.h * operation.strideH, in.w * operation.strideW, filter.n});
+    const Shape in = ShapeOf(operation.inputs[0]);
+    const Shape filter = ShapeOf(operation.inputs[1]);
+    if (filter.c != in.c) return Fail("filter " + ShapeText(filter) + " does not match the input's channels");
+    const bool same = operation.padding == network::Padding::Same;
+    const int outH = same ? in.h * operation.strideH : (in.h - 1) * operation.strideH + filter.h;
+    const int outW = same ? in.w * operation.strideW : (in.w - 1) * operation.strideW + filter.w;
+    return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, {1, outH, outW, filter.n});
   }
 
   bool ReadUnary(const tf::OperatorTable& op, OpKind kind, Operation& operation) {
@@ -410,53 +415,68 @@ class Reader {
       if (!ValidIndex(index)) return false;
       if (!(IsConstant(index) ? Constant(index, operands[i]) : Activation(index, operands[i]))) return false;
     }
-    const Shape& a = ShapeOf(operands[0]);
-    const Shape& b = ShapeOf(operands[1]);
-    const auto vector = [](const Shape& s, int c) { return s == Shape{1, 1, 1, c}; };
-    const bool matches = a.n == 1 && b.n == 1 && (a == b || vector(a, b.c) || vector(b, a.c));
-    if (!matches) return Fail("operands " + ShapeText(a) + " and " + ShapeText(b) + " do not broadcast");
+    // Each dimension alike, or 1 in one operand, which repeats along the other's.
+    const Shape a = ShapeOf(operands[0]);
+    const Shape b = ShapeOf(operands[1]);
+    Shape out;
+    for (int axis = 0; axis < 4; ++axis) {
+      const int p = ExtentAlong(a, axis), q = ExtentAlong(b, axis);
+      if (p != q && p != 1 && q != 1) return Fail("operands " + ShapeText(a) + " and " + ShapeText(b) + " do not broadcast");
+      Along(out, axis) = std::max(p, q);
+    }
     operation.inputs = {operands[0], operands[1]};
-    return Output(op.outputs()->Get(0), operation.output) &&
-           ExpectShape(operation.output, a.Count() >= b.Count() ? a : b);
+    return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, out);
   }
 
+  // Axes count in the input's own rank (negative from the end); the graph numbers them in
+  // its four dimensions. The output drops them, or keeps them as 1 with keep_dims.
   bool ReadMean(const tf::OperatorTable& op, Operation& operation) {
-    operation.kind = OpKind::GlobalAverage;
+    operation.kind = OpKind::Mean;
     int x;
     std::vector<int32_t> axes;
     if (!Arity(op, 2) || !Activation(op.inputs()->Get(0), x) || !Int32Constant(op.inputs()->Get(1), axes)) return false;
-    const bool overHeightAndWidth =
-        axes.size() == 2 && ((axes[0] == 1 && axes[1] == 2) || (axes[0] == 2 && axes[1] == 1));
-    if (!overHeightAndWidth) return Fail("only a mean over height and width is supported");
+    const int rank = Rank(*ModelTensor(op.inputs()->Get(0)));
+    bool reduced[4] = {false, false, false, false};
+    for (int32_t axis : axes) {
+      const int own = axis < 0 ? axis + rank : axis;
+      if (own < 0 || own >= rank) return Fail("axis " + std::to_string(axis) + " is outside rank " + std::to_string(rank));
+      reduced[own + 4 - rank] = true;
+    }
+    operation.axes.clear();
+    for (int d = 0; d < 4; ++d) {
+      if (reduced[d]) operation.axes.push_back(d);
+    }
+    const auto* options = op.optionsAs<tf::ReducerOptions>(tf::OptionsType::Reducer);
+    const bool keepDims = options && options->keepDims();
+    const Shape in = ShapeOf(x);
+    const int extents[4] = {in.n, in.h, in.w, in.c};
+    std::vector<int> kept;
+    for (int d = 4 - rank; d < 4; ++d) {
+      if (!reduced[d] || keepDims) kept.push_back(reduced[d] ? 1 : extents[d]);
+    }
+    int out[4] = {1, 1, 1, 1};
+    for (size_t k = 0; k < kept.size(); ++k) out[4 - kept.size() + k] = kept[k];
     operation.inputs = {x};
     return Output(op.outputs()->Get(0), operation.output) &&
-           ExpectShape(operation.output, {1, 1, 1, ShapeOf(x).c});
+           ExpectShape(operation.output, {out[0], out[1], out[2], out[3]});
   }
 
   bool ReadAveragePool(const tf::OperatorTable& op, Operation& operation) {
-    operation.kind = OpKind::GlobalAverage;
+    operation.kind = OpKind::AveragePool2D;
     const auto* options = op.optionsAs<tf::Pool2DOptions>(tf::OptionsType::Pool2D);
     if (!options) return Fail("missing AVERAGE_POOL_2D options");
-    int x;
-    if (!NoActivation(options->activation()) || !Arity(op, 1) || !Activation(op.inputs()->Get(0), x)) return false;
-    // A window the size of the whole input leaves one output pixel and no padding under
-    // either padding mode, whatever the stride.
-    const Shape& in = ShapeOf(x);
-    if (options->filterH() != in.h || options->filterW() != in.w) {
-      return Fail("only a pool over the whole input is supported");
-    }
-    operation.inputs = {x};
-    return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, {1, 1, 1, in.c});
+    return ReadPoolWindow(op, *options, operation);
   }
 
   bool ReadResizeBilinear(const tf::OperatorTable& op, Operation& operation) {
     operation.kind = OpKind::ResizeBilinear;
     const auto* options = op.optionsAs<tf::ResizeBilinearOptions>(tf::OptionsType::ResizeBilinear);
     if (!options) return Fail("missing RESIZE_BILINEAR options");
-    if (options->alignCorners() || !options->halfPixelCenters()) {
-      return Fail("only half-pixel centres without aligned corners are supported");
+    if (options->alignCorners() && options->halfPixelCenters()) {
+      return Fail("aligned corners and half-pixel centres exclude each other");
     }
-    operation.halfPixelCenters = true;
+    operation.alignCorners = options->alignCorners();
+    operation.halfPixelCenters = options->halfPixelCenters();
     int x;
     std::vector<int32_t> size;
     if (!Arity(op, 2) || !Activation(op.inputs()->Get(0), x) || !Int32Constant(op.inputs()->Get(1), size)) return false;
@@ -591,39 +611,50 @@ class Reader {
     return true;
   }
 
+  // A (before, after) pair for each of the input's dimensions, the trailing ones the graph's.
   bool ReadPad(const tf::OperatorTable& op, Operation& operation) {
     operation.kind = OpKind::Pad;
     int x;
     std::vector<int32_t> pads;
     if (!Arity(op, 2) || !Activation(op.inputs()->Get(0), x) || !Int32Constant(op.inputs()->Get(1), pads)) return false;
-    if (pads.size() != 8 || pads[0] != 0 || pads[1] != 0 || pads[6] != 0 || pads[7] != 0) {
-      return Fail("only padding of height and width is supported");
-    }
+    const int rank = Rank(*ModelTensor(op.inputs()->Get(0)));
+    if (int(pads.size()) != 2 * rank) return Fail("the padding needs two values for each of " + std::to_string(rank) + " dimensions");
     for (int32_t p : pads) {
       if (p < 0) return Fail("negative padding");
     }
-    operation.padTop = pads[2];
-    operation.padBottom = pads[3];
-    operation.padLeft = pads[4];
-    operation.padRight = pads[5];
+    int pairs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(pads.begin(), pads.end(), pairs + 8 - pads.size());
+    operation.padBatchBefore = pairs[0];
+    operation.padBatchAfter = pairs[1];
+    operation.padTop = pairs[2];
+    operation.padBottom = pairs[3];
+    operation.padLeft = pairs[4];
+    operation.padRight = pairs[5];
+    operation.padChannelsBefore = pairs[6];
+    operation.padChannelsAfter = pairs[7];
     operation.inputs = {x};
-    const Shape& in = ShapeOf(x);
+    const Shape in = ShapeOf(x);
     return Output(op.outputs()->Get(0), operation.output) &&
-           ExpectShape(operation.output, {1, in.h + pads[2] + pads[3], in.w + pads[4] + pads[5], in.c});
+           ExpectShape(operation.output, {in.n + pairs[0] + pairs[1], in.h + pairs[2] + pairs[3],
+                                          in.w + pairs[4] + pairs[5], in.c + pairs[6] + pairs[7]});
   }
 
   bool ReadMaxPool(const tf::OperatorTable& op, Operation& operation) {
     operation.kind = OpKind::MaxPool2D;
     const auto* options = op.optionsAs<tf::Pool2DOptions>(tf::OptionsType::Pool2D);
     if (!options) return Fail("missing MAX_POOL_2D options");
+    return ReadPoolWindow(op, *options, operation);
+  }
+
+  bool ReadPoolWindow(const tf::OperatorTable& op, const tf::Pool2DOptions& options, Operation& operation) {
     int x;
-    if (!Fused(options->activation(), operation) || !Stride(options->strideH(), options->strideW(), operation) ||
-        !Padding(options->padding(), operation) || !Arity(op, 1) || !Activation(op.inputs()->Get(0), x)) {
+    if (!Fused(options.activation(), operation) || !Stride(options.strideH(), options.strideW(), operation) ||
+        !Padding(options.padding(), operation) || !Arity(op, 1) || !Activation(op.inputs()->Get(0), x)) {
       return false;
     }
-    if (options->filterH() < 1 || options->filterW() < 1) return Fail("the window must not be empty");
-    operation.kernelH = options->filterH();
-    operation.kernelW = options->filterW();
+    if (options.filterH() < 1 || options.filterW() < 1) return Fail("the window must not be empty");
+    operation.kernelH = options.filterH();
+    operation.kernelW = options.filterW();
     operation.inputs = {x};
     return SpatialOutput(op, operation, {1, operation.kernelH, operation.kernelW, 1}, ShapeOf(x).c);
   }
@@ -656,24 +687,24 @@ class Reader {
     // The axis counts in the output's own rank; trailing dimensions are the graph's.
     const int rank = Rank(*ModelTensor(out));
     const int axis = options->axis() < 0 ? options->axis() + rank : options->axis();
-    if (axis < 1 || axis >= rank) return Fail("axis " + std::to_string(options->axis()) + " is not supported");
+    if (axis < 0 || axis >= rank) return Fail("axis " + std::to_string(options->axis()) + " is outside rank " + std::to_string(rank));
     operation.axis = axis + 4 - rank;
     int along = 0;
     for (int index : *op.inputs()) {
       int x;
-      if (!Activation(index, x)) return false;
+      if (!ValidIndex(index) || !(IsConstant(index) ? Constant(index, x) : Activation(index, x))) return false;
       operation.inputs.push_back(x);
-      along += ShapeOf(x).h * (operation.axis == 1) + ShapeOf(x).w * (operation.axis == 2) + ShapeOf(x).c * (operation.axis == 3);
+      along += ExtentAlong(ShapeOf(x), operation.axis);
     }
     Shape expected = ShapeOf(operation.inputs[0]);
     for (int x : operation.inputs) {
       Shape s = ShapeOf(x);
-      (operation.axis == 1 ? s.h : operation.axis == 2 ? s.w : s.c) = 0;
+      Along(s, operation.axis) = 0;
       Shape e = expected;
-      (operation.axis == 1 ? e.h : operation.axis == 2 ? e.w : e.c) = 0;
+      Along(e, operation.axis) = 0;
       if (s != e) return Fail("inputs " + ShapeText(ShapeOf(x)) + " and " + ShapeText(expected) + " do not concatenate");
     }
-    (operation.axis == 1 ? expected.h : operation.axis == 2 ? expected.w : expected.c) = along;
+    Along(expected, operation.axis) = along;
     return Output(out, operation.output) && ExpectShape(operation.output, expected);
   }
 

@@ -5,6 +5,10 @@ out vec4 fragColor;
 uniform sampler2D inputTexture;
 uniform sampler2D networkMatte;
 uniform sampler2D previousStats;
+uniform sampler2D answerMotion;
+uniform sampler2D frameMotion;
+uniform float answerMoved;
+uniform float frameMoved;
 uniform vec2 maxUV;
 uniform vec2 inputHalfTexel;
 uniform vec2 statsTexel;
@@ -32,19 +36,27 @@ void main() {
   }
   float meanI = sumI / float(kTaps * kTaps);
   float meanII = sumII / float(kTaps * kTaps);
-  float networkP = texture(networkMatte, uv).r;
+  // The answer and the history are taken from where the picture was when they were made.
+  vec2 sinceAnswer = answerMoved > 0.5 ? texture(answerMotion, uv).xy : vec2(0.0);
+  vec2 sinceLastFrame = frameMoved > 0.5 ? texture(frameMotion, uv).xy : vec2(0.0);
+  float networkP = texture(networkMatte, uv - sinceAnswer).r;
   float p = networkP;
-  // Motion shows in the picture: where the guide moved, or the network changed its mind by
-  // much, the answer is followed at once (no ghost). Where the picture stands still, the
+  // Where the picture moved, or the network changed its mind by much, the answer is
+  // followed at once (no ghost). Where the picture stands still, the
   // network's flicker (camera noise, parts it half believes) is held back: the matte moves
   // only as far as the answer leaves a band around it, then creeps towards the answer by a
   // share the setting lowers but never to 0, so it always settles.
   if (hasHistory > 0.5) {
-    vec4 previous = texture(previousStats, uv);
-    float moving = max(smoothstep(0.02, 0.08, abs(meanI - previous.x)),
-                       smoothstep(0.3, 0.6, abs(networkP - previous.y)));
-    // The setting's square root: most of the calm comes early, at the default already.
-    float s = sqrt(clamp(smoothing, 0.0, 1.0));
+    vec4 previous = texture(previousStats, uv - sinceLastFrame);
+    // Measured motion of a pixel or more a frame is real (camera noise moves it by a
+    // fraction of one); what still changes after the move is followed as well.
+    vec2 pictureSize = maxUV / (2.0 * inputHalfTexel);
+    float moving = max(smoothstep(0.5, 1.5, length(sinceLastFrame * pictureSize)),
+                       max(smoothstep(0.02, 0.08, abs(meanI - previous.x)),
+                           smoothstep(0.3, 0.6, abs(networkP - previous.y))));
+    // The setting's fourth root: most of the calm comes early, at the default already; the
+    // picture's measured motion, not the setting, keeps a moving person from trailing.
+    float s = sqrt(sqrt(clamp(smoothing, 0.0, 1.0)));
     float band = kWidestBand * s;
     float held = clamp(previous.y, networkP - band, networkP + band);
     float still = mix(held, networkP, pow(kSlowestCreep, s));

@@ -1,6 +1,7 @@
 // Each kind of operator, and each way the runner folds one into its neighbour, run on the
 // GPU from random tensors and compared with the CPU float32 reference, under the context's
-// limits and under OpenGL 4.1's minimums (draws split further), which must agree.
+// limits and under OpenGL 4.1's minimums (draws split further), which must agree; those with
+// deep tensors also with array textures of a few layers, the tensors stored in parts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +109,8 @@ class GraphBuilder {
 struct OperatorCase {
   const char* name;
   std::function<Graph(GraphBuilder&)> build;
+  // Also run with array textures of eight layers: its deeper tensors stored in parts.
+  bool inParts = false;
 };
 
 const OperatorCase kCases[] = {
@@ -122,7 +125,8 @@ const OperatorCase kCases[] = {
        int x = b.Input({1, 7, 9, 40});
        int c = b.Conv(x, 22, 1, 1, Padding::Same, {1, 7, 9, 22});
        return b.Finish(b.Op(OpKind::Relu, {c}, {1, 7, 9, 22}));
-     }},
+     },
+     true},
     {"pointwise convolution with a residual addition",
      [](GraphBuilder& b) {
        int x = b.Input({1, 6, 5, 12});
@@ -141,7 +145,8 @@ const OperatorCase kCases[] = {
        int x = b.Input({1, 18, 12, 36});
        int d = b.Depthwise(x, 5, 2, {1, 9, 6, 36});
        return b.Finish(b.Op(OpKind::HardSwish, {d}, {1, 9, 6, 36}));
-     }},
+     },
+     true},
     {"depthwise 3x3 stride 2 on odd sizes",
      [](GraphBuilder& b) {
        int x = b.Input({1, 9, 7, 8});
@@ -150,7 +155,7 @@ const OperatorCase kCases[] = {
     {"squeeze and excite: mean, two vector convolutions, logistic, gating a convolution",
      [](GraphBuilder& b) {
        int x = b.Input({1, 8, 10, 20});
-       int m = b.Op(OpKind::GlobalAverage, {x}, {1, 1, 1, 20});
+       int m = b.Op(OpKind::Mean, {x}, {1, 1, 1, 20});
        int h = b.Op(OpKind::Relu, {b.Conv(m, 8, 1, 1, Padding::Valid, {1, 1, 1, 8})}, {1, 1, 1, 8});
        int g = b.Op(OpKind::Logistic, {b.Conv(h, 20, 1, 1, Padding::Valid, {1, 1, 1, 20})}, {1, 1, 1, 20});
        int gated = b.Op(OpKind::Mul, {x, g}, {1, 8, 10, 20});
@@ -163,7 +168,7 @@ const OperatorCase kCases[] = {
        int low = b.Conv(up, 16, 1, 1, Padding::Valid, {1, 10, 14, 16});
        int skip = b.Op(OpKind::Relu, {b.Conv(up, 16, 1, 1, Padding::Valid, {1, 10, 14, 16})}, {1, 10, 14, 16});
        int sum = b.Op(OpKind::Add, {skip, low}, {1, 10, 14, 16});
-       int g = b.Op(OpKind::Logistic, {b.Op(OpKind::GlobalAverage, {sum}, {1, 1, 1, 16})}, {1, 1, 1, 16});
+       int g = b.Op(OpKind::Logistic, {b.Op(OpKind::Mean, {sum}, {1, 1, 1, 16})}, {1, 1, 1, 16});
        int gated = b.Op(OpKind::Mul, {skip, g}, {1, 10, 14, 16});
        int mixed = b.Op(OpKind::Add, {gated, low}, {1, 10, 14, 16});
        return b.Finish(b.Op(OpKind::Relu, {b.Conv(mixed, 8, 1, 1, Padding::Valid, {1, 10, 14, 8})}, {1, 10, 14, 8}));
@@ -175,7 +180,18 @@ const OperatorCase kCases[] = {
        int low = b.Conv(up, 16, 1, 1, Padding::Valid, {1, 72, 128, 16});
        int skip = b.Op(OpKind::Relu, {b.Conv(up, 16, 3, 1, Padding::Same, {1, 72, 128, 16})}, {1, 72, 128, 16});
        int sum = b.Op(OpKind::Add, {skip, low}, {1, 72, 128, 16});
-       return b.Finish(b.Op(OpKind::GlobalAverage, {sum}, {1, 1, 1, 16}));
+       return b.Finish(b.Op(OpKind::Mean, {sum}, {1, 1, 1, 16}));
+     }},
+    {"average pools over all the input, one reaching past it (SAME), run as means; fused relu6",
+     [](GraphBuilder& b) {
+       int x = b.Input({1, 6, 9, 8});
+       int whole = b.Fused(b.Op(OpKind::AveragePool2D, {x}, {1, 1, 1, 8}), network::FusedActivation::Relu6);
+       b.MadeBy(whole).kernelH = 6;
+       b.MadeBy(whole).kernelW = 9;
+       int past = b.Op(OpKind::AveragePool2D, {x}, {1, 1, 1, 8}, 9, Padding::Same);
+       b.MadeBy(past).kernelH = 8;
+       b.MadeBy(past).kernelW = 11;
+       return b.Finish({whole, past});
      }},
     {"3x3 convolution over 128 channels with relu and a residual: its source summed in several draws",
      [](GraphBuilder& b) {
@@ -183,7 +199,8 @@ const OperatorCase kCases[] = {
        int c = b.Conv(x, 128, 3, 1, Padding::Same, {1, 6, 5, 128});
        int r = b.Op(OpKind::Relu, {c}, {1, 6, 5, 128});
        return b.Finish(b.Op(OpKind::Add, {x, r}, {1, 6, 5, 128}));
-     }},
+     },
+     true},
     {"3x3 convolution over 128 channels into one, its source summed in several draws",
      [](GraphBuilder& b) {
        int x = b.Input({1, 7, 4, 128});
@@ -211,7 +228,7 @@ const OperatorCase kCases[] = {
     {"standalone addition, broadcast product and activations",
      [](GraphBuilder& b) {
        int x = b.Input({1, 6, 7, 10});
-       int m = b.Op(OpKind::GlobalAverage, {x}, {1, 1, 1, 10});
+       int m = b.Op(OpKind::Mean, {x}, {1, 1, 1, 10});
        int r = b.Op(OpKind::Relu, {x}, {1, 6, 7, 10});
        int h = b.Op(OpKind::HardSwish, {x}, {1, 6, 7, 10});
        int s = b.Op(OpKind::Add, {r, h}, {1, 6, 7, 10});
@@ -293,6 +310,27 @@ const OperatorCase kCases[] = {
        b.MadeBy(mixed).axis = 3;
        return b.Finish({boxes, scores, rows, mixed});
      }},
+    {"tensors deeper than array textures: in, through, out of and back from parts, and moved to space",
+     [](GraphBuilder& b) {
+       // 72 channels are 18 layers, in three parts of eight: a convolution writes them, a
+       // depthwise reads and writes them with a residual, a mean and a gate of 72 gate a
+       // convolution that sums them, a resize and a depthwise keep them deep to the output.
+       int x = b.Input({1, 4, 5, 12});
+       int a = b.Conv(x, 72, 1, 1, Padding::Same, {1, 4, 5, 72});
+       int d = b.Op(OpKind::Relu, {b.Depthwise(a, 3, 1, {1, 4, 5, 72})}, {1, 4, 5, 72});
+       int body = b.Op(OpKind::Add, {a, d}, {1, 4, 5, 72});
+       int m = b.Op(OpKind::Mean, {body}, {1, 1, 1, 72});
+       int g = b.Op(OpKind::Logistic, {b.Conv(m, 72, 1, 1, Padding::Valid, {1, 1, 1, 72})}, {1, 1, 1, 72});
+       int gated = b.Op(OpKind::Mul, {body, g}, {1, 4, 5, 72});
+       int summed = b.Conv(gated, 16, 3, 1, Padding::Same, {1, 4, 5, 16});
+       int up = b.Op(OpKind::ResizeBilinear, {body}, {1, 8, 10, 72});
+       int wide = b.Depthwise(up, 3, 1, {1, 8, 10, 72});
+       // 64 channels into space: blocks 0 and 1 read the first part, 2 and 3 the second.
+       int moved = b.Op(OpKind::DepthToSpace, {b.Conv(x, 64, 1, 1, Padding::Same, {1, 4, 5, 64})}, {1, 8, 10, 16});
+       b.MadeBy(moved).blockSize = 2;
+       return b.Finish({summed, wide, moved});
+     },
+     true},
     {"an upsampled tensor as the output",
      [](GraphBuilder& b) {
        int x = b.Input({1, 3, 5, 6});
@@ -314,9 +352,15 @@ TEST_F(NetworkOperatorsGLTest, EveryOperatorKindMatchesTheReference) {
     for (float& v : input.values) v = value(random);
     const std::vector<Tensor> all = reference::RunGraph(graph, input);
 
-    // Every output under both sets of limits, in turn.
+    // Every output under each set of limits, in turn.
+    std::vector<NamedLimits> limitSets = ContextAndMinimumLimits();
+    if (c.inParts) {
+      gpu::GLLimits shallow = limitSets.back().limits;
+      shallow.arrayTextureLayers = 8;
+      limitSets.push_back({"GL 4.1's minimums in array textures of 8 layers", shallow});
+    }
     std::vector<std::vector<float>> answers;
-    for (const NamedLimits& limits : ContextAndMinimumLimits()) {
+    for (const NamedLimits& limits : limitSets) {
       SCOPED_TRACE(limits.name);
       network::GraphRunner runner;
       std::string error;
@@ -345,7 +389,9 @@ TEST_F(NetworkOperatorsGLTest, EveryOperatorKindMatchesTheReference) {
       EXPECT_NO_GL_ERROR(c.name);
     }
     // The same sums in the same order, however the draws split them.
-    for (size_t i = 0; i < answers[0].size(); ++i) ASSERT_NEAR(answers[1][i], answers[0][i], 1e-5) << "at " << i;
+    for (size_t l = 1; l < answers.size(); ++l) {
+      for (size_t i = 0; i < answers[0].size(); ++i) ASSERT_NEAR(answers[l][i], answers[0][i], 1e-5) << "at " << i;
+    }
   }
 }
 
@@ -384,7 +430,7 @@ TEST_F(NetworkOperatorsGLTest, RunsFromAnInputTensorWrittenElsewhereIntoEveryOut
   const int second = b.Conv(first, 4, 3, 1, Padding::Same, in);
   const int map = b.Conv(second, 6, 3, 1, Padding::Same, {1, 6, 5, 6});
   const int single = b.Conv(map, 1, 1, 1, Padding::Valid, {1, 6, 5, 1});
-  const int vector = b.Conv(b.Op(OpKind::GlobalAverage, {map}, {1, 1, 1, 6}), 9, 1, 1, Padding::Valid, {1, 1, 1, 9});
+  const int vector = b.Conv(b.Op(OpKind::Mean, {map}, {1, 1, 1, 6}), 9, 1, 1, Padding::Valid, {1, 1, 1, 9});
   const Graph graph = b.Finish({map, single, vector});
 
   network::GraphRunner runner;

@@ -67,7 +67,7 @@ inline Grid StatsStep(const Grid& picture, const Grid& network, const Grid* prev
         const auto& prev = previous->Clamped(x, y);
         const float moving = std::max(Smoothstep(0.02f, 0.08f, std::fabs(meanI - prev[0])),
                                       Smoothstep(0.3f, 0.6f, std::fabs(networkP - prev[1])));
-        const float s = std::sqrt(smoothing);
+        const float s = std::sqrt(std::sqrt(smoothing));
         const float band = 0.25f * s;
         const float held = std::clamp(prev[1], networkP - band, networkP + band);
         const float still = held + (networkP - held) * std::pow(0.04f, s);

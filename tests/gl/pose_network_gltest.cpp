@@ -137,19 +137,14 @@ TEST_P(PoseNetworkGLTest, MatchesTheReferenceOnAPhotograph) {
     EXPECT_GT(expected[size_t(graph.outputs[1])].values[0], 0.5f) << "presence";
   }
 
-  // Draws split for this context and for the least a GL 4.1 driver gives: the same answers.
+  // Draws split for this context and for the least a GL 4.1 driver gives (the detector's
+  // 1152-channel tensors, 288 layers, stored in two parts there): the same answers.
+  std::vector<std::vector<float>> answers;
   for (const NamedLimits& limits : ContextAndMinimumLimits()) {
     SCOPED_TRACE(limits.name);
     personkey::stage::PoseNetwork network;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    // The detector's deepest tensors have 1152 channels, 288 layers: past the 256 GL 4.1
-    // promises (drivers give 2048). It is refused for the reason, never run wrong.
-    if (c.model == PoseModel::Detector && limits.limits.arrayTextureLayers < 288) {
-      EXPECT_FALSE(network.Create(c.model, limits.limits, &error));
-      EXPECT_NE(error.find("layers"), std::string::npos) << error;
-      continue;
-    }
     ASSERT_TRUE(network.Create(c.model, limits.limits, &error)) << error;
     EXPECT_EQ(network.InputSize(), inShape.w);
     WriteInput(network.InputTensor(), input);
@@ -158,8 +153,19 @@ TEST_P(PoseNetworkGLTest, MatchesTheReferenceOnAPhotograph) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double worst = CompareOutputs(network, c, graph, expected);
     std::printf("  %s, %s: create and run %.2f s, worst relative error %.2e\n", c.name, limits.name, seconds, worst);
+    answers.emplace_back();
+    for (size_t k = 0; k < graph.outputs.size(); ++k) {
+      const std::vector<float> values = ReadTensor(network.Output(int(k)), expected[size_t(graph.outputs[k])].shape);
+      answers.back().insert(answers.back().end(), values.begin(), values.end());
+    }
     network.Reset();
     EXPECT_NO_GL_ERROR(c.name);
+  }
+  // The same sums, in another order only where a source splits. Landmarks are in pixels and
+  // logits reach a thousand: 1e-5 of such a value is a few units in float32's last place.
+  ASSERT_EQ(answers.size(), 2u);
+  for (size_t i = 0; i < answers[0].size(); ++i) {
+    ASSERT_NEAR(answers[1][i], answers[0][i], 1e-5 * std::max(1.0f, std::fabs(answers[0][i]))) << "at " << i;
   }
 }
 

@@ -1,10 +1,14 @@
 // The built VyrPersonKey binary on photographs of people: how well its matte covers each
-// person's hand-drawn outline, with and without the edge refinement, and what "Vyr Lumiveil"
-// makes of its output: light where the person stands, not over the background.
+// person's hand-drawn outline, with and without the edge refinement; the matte through a
+// cut, a pan and camera noise; and what "Vyr Lumiveil" makes of its output: light where the
+// person stands, not over the background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,6 +114,114 @@ TEST_F(PersonKeyPhotosHostGLTest, CutIsKeyedRightOnItsFirstFrameAtEveryNetworkRa
     EXPECT_GE(IntersectionOverUnion(Matte(instance), 0.5f, truthMask), 0.98) << "every " << rate + 1;
     Deinstantiate(instance);
   }
+}
+
+// Each row moved `dx` columns to the right, the first column carried in.
+template <typename T>
+std::vector<T> Panned(const std::vector<T>& rows, int width, int channels, int dx) {
+  std::vector<T> out(rows.size());
+  const size_t rowLength = size_t(width) * size_t(channels);
+  for (size_t row = 0; row < rows.size() / rowLength; ++row) {
+    for (int x = 0; x < width; ++x) {
+      const size_t from = row * rowLength + size_t(std::max(x - dx, 0)) * size_t(channels);
+      std::copy_n(&rows[from], channels, &out[row * rowLength + size_t(x) * size_t(channels)]);
+    }
+  }
+  return out;
+}
+
+TEST_F(PersonKeyPhotosHostGLTest, MatteCarriedBetweenRunsFollowsAPan) {
+  // A pan of 6 pixels a frame (12 at 1080p) with the network run every 4th frame: an answer
+  // is read from the picture of the first of its four frames and shown from the frame after
+  // its last until the next is done, up to six frames (36 pixels) after its picture. Moved
+  // with the picture, it keeps to where the network's answer of that picture lies now.
+  const PhotoFrame frame = Show("astronaut");
+  const int width = frame.photo.width, speed = 6;
+  auto picture = [&](int number) { return Panned(frame.photo.rgba, width, 4, speed * number); };
+  std::map<int, std::vector<float>> answers;  // of the pictures the answers are read from
+  for (int number : {1, 5}) {
+    FFInstanceID fresh = Instantiate();
+    Set(fresh, "View", 1.0f);
+    frame_.UploadInput(picture(number));
+    answers[number] = Matte(fresh);
+    Deinstantiate(fresh);
+  }
+  FFInstanceID instance = Instantiate();
+  Set(instance, "View", 1.0f);
+  Set(instance, "Network_Rate", 3.0f);
+  double worst = 0.0;
+  for (int number = 0; number < 10; ++number) {
+    frame_.UploadInput(picture(number));
+    const std::vector<float> matte = Matte(instance);
+    if (number < 4) continue;  // the first frame's whole answer, then one spread over frames 1 to 4
+    const int read = number < 8 ? 1 : 5;
+    const std::vector<float> truth = Panned(answers[read], width, 1, speed * (number - read));
+    size_t wrong = 0, person = 0;
+    for (size_t i = 0; i < matte.size(); ++i) {
+      wrong += (matte[i] > 0.5f) != (truth[i] > 0.5f);
+      person += truth[i] > 0.5f;
+    }
+    worst = std::max(worst, double(wrong) / double(person));
+  }
+  std::printf("[ figures  ] pan of %d px a frame, every 4th frame: at worst %.1f %% of the person off its answer moved\n",
+              speed, 100.0 * worst);
+  EXPECT_LT(worst, 0.06);
+  Deinstantiate(instance);
+}
+
+TEST_F(PersonKeyPhotosHostGLTest, DefaultSmoothingAddsNoLagToAPan) {
+  // A pan of 2 pixels a frame (4 at 1080p), the network run every frame: the steadied matte
+  // keeps up with the unsteadied one.
+  const PhotoFrame frame = Show("astronaut");
+  FFInstanceID calm = Instantiate();
+  FFInstanceID raw = Instantiate();
+  for (FFInstanceID instance : {calm, raw}) Set(instance, "View", 1.0f);
+  Set(raw, "Smoothing", 0.0f);
+  size_t worst = 0;
+  for (int number = 0; number < 8; ++number) {
+    frame_.UploadInput(Panned(frame.photo.rgba, frame.photo.width, 4, 2 * number));
+    const std::vector<float> steadied = Matte(calm), unsteadied = Matte(raw);
+    size_t apart = 0;
+    for (size_t i = 0; i < steadied.size(); ++i) apart += (steadied[i] > 0.5f) != (unsteadied[i] > 0.5f);
+    worst = std::max(worst, apart);
+  }
+  std::printf("[ figures  ] pan of 2 px a frame: at worst %zu pixels on the other side of 0.5 than unsteadied\n", worst);
+  EXPECT_LT(worst, 100u);
+  Deinstantiate(calm);
+  Deinstantiate(raw);
+}
+
+TEST_F(PersonKeyPhotosHostGLTest, CameraNoiseOnAStillPersonBarelyFlickersTheMatteAtTheDefault) {
+  // Noise of 3/255 on each channel, as a camera's; the matte's pixels that cross one half
+  // from one frame to the next, at the default smoothing against none. Unrefined: the
+  // refinement's own flicker along sharp edges (the guide's noise at full resolution) is
+  // the same at every smoothing.
+  const PhotoFrame frame = Show("astronaut");
+  auto crossings = [&](float smoothing) {
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 3.0f);
+    FFInstanceID instance = Instantiate();
+    Set(instance, "View", 1.0f);
+    Set(instance, "Smoothing", smoothing);
+    Set(instance, "Edge_Refinement", 0.0f);
+    std::vector<float> previous;
+    size_t crossed = 0;
+    for (int number = 0; number < 12; ++number) {
+      std::vector<uint8_t> noisy = frame.photo.rgba;
+      for (size_t i = 0; i < noisy.size(); ++i) {
+        if (i % 4 != 3) noisy[i] = uint8_t(std::clamp(std::lround(float(noisy[i]) + noise(random)), 0L, 255L));
+      }
+      frame_.UploadInput(noisy);
+      std::vector<float> matte = Matte(instance);
+      for (size_t i = 0; number >= 4 && i < matte.size(); ++i) crossed += (matte[i] > 0.5f) != (previous[i] > 0.5f);
+      previous = std::move(matte);
+    }
+    Deinstantiate(instance);
+    return double(crossed) / 8.0;
+  };
+  const double calm = crossings(0.6f), raw = crossings(0.0f);
+  std::printf("[ figures  ] pixels a frame crossing 0.5 on noise: %.0f at the default smoothing, %.0f without\n", calm, raw);
+  EXPECT_LT(calm, 0.2 * raw);
 }
 
 TEST_F(PersonKeyPhotosHostGLTest, LightBodyOfTheChainCoversThePersonNotTheBackground) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,6 +97,30 @@ TEST_F(PipelineDebrisGLTest, DebrisOffInEveryWayDrawsTheFramesOfAnInstanceWithou
     EXPECT_TRUE(TexturesOf(96, 1, GL_RGBA32F).empty()) << c.what << ": no debris state made";
     Deinstantiate(instance);
   }
+}
+
+TEST_F(PipelineDebrisGLTest, TheBodyAndItsPiecesDrawTheSameFramesUnderGL41sMinimumLimits) {
+  // Nothing the light body or its debris draws hangs on a limit a driver may set lower: its
+  // counts are fixed at or below GL 4.1's minimums and checked there (four targets at most,
+  // units below 16; no uniform blocks, no array textures), and its targets are at most the
+  // frame's size, which the host's own texture has already. So an instance made under the
+  // minimums draws what one made under the context's limits does, pieces and all.
+  constexpr int kFrames = 16;
+  auto run = [&](bool minimum, int* alive) {
+    if (minimum) setenv("VYR_GL_LIMITS", "minimum", 1);
+    FFInstanceID instance = DebrisInstance();
+    unsetenv("VYR_GL_LIMITS");
+    const std::vector<Picture> pictures = Frames(instance, 0, kFrames);
+    *alive = Alive(Pieces(kFrames));
+    Deinstantiate(instance);
+    return pictures;
+  };
+  int aliveAtContextLimits = 0, aliveAtMinimumLimits = 0;
+  const std::vector<Picture> atContextLimits = run(false, &aliveAtContextLimits);
+  const std::vector<Picture> atMinimumLimits = run(true, &aliveAtMinimumLimits);
+  ASSERT_GT(aliveAtContextLimits, 0) << "the frames compared hold flying pieces";
+  EXPECT_EQ(aliveAtMinimumLimits, aliveAtContextLimits);
+  ExpectSameFrames(atMinimumLimits, atContextLimits, "under GL 4.1's minimum limits");
 }
 
 TEST_F(PipelineDebrisGLTest, SparksAtFullDebrisBreakOffTheMovingBodyWithinASecond) {

@@ -125,23 +125,36 @@ TEST_F(PersonKeyHostGLTest, TwoInstancesKeepTheirOwnMattesAndComeBackAfterReinst
   EXPECT_EQ(renewed.rgba, alone.rgba);
 }
 
-TEST_F(PersonKeyHostGLTest, BothModelsKeyTheSameFramesUnderGL41sMinimumLimits) {
+TEST_F(PersonKeyHostGLTest, EveryModelKeysTheSameFramesUnderGL41sMinimumLimits) {
   MakeFrame(96, 64);
-  for (float model : {0.0f, 1.0f}) {
-    SCOPED_TRACE(model == 0.0f ? "Full Body" : "Fast");
-    FFInstanceID context = Instantiate();
-    Set(context, "Model", model);
-    const Picture atContextLimits = Frame(context, 0);
-    Deinstantiate(context);
-    // An instance plans with the limits it finds at instantiation.
-    setenv("VYR_GL_LIMITS", "minimum", 1);
-    FFInstanceID least = Instantiate();
-    unsetenv("VYR_GL_LIMITS");
-    Set(least, "Model", model);
-    const Picture atMinimumLimits = Frame(least, 0);
-    Deinstantiate(least);
-    ASSERT_GT(KeptShare(atContextLimits), 0.05) << "the frame compared holds a keyed person";
-    EXPECT_EQ(atMinimumLimits.rgba, atContextLimits.rgba);
+  struct Case {
+    const char* name;
+    float model;
+    int frames;  // a stage model keys from its third: it finds the performer, then follows
+  };
+  // The stage models' detector holds tensors of 288 layers, in two parts under the minimums.
+  // One stage model stands for both: they share the detector, and each landmark model is
+  // held to the same answers under both limits on its own (PoseNetworkGLTest).
+  for (const Case& c : {Case{"Full Body", 0.0f, 1}, Case{"Fast", 1.0f, 1}, Case{"Stage Lite", 3.0f, 3}}) {
+    SCOPED_TRACE(c.name);
+    auto run = [&](bool minimum) {
+      // An instance plans with the limits it finds at instantiation.
+      if (minimum) setenv("VYR_GL_LIMITS", "minimum", 1);
+      FFInstanceID instance = Instantiate();
+      unsetenv("VYR_GL_LIMITS");
+      Set(instance, "Model", c.model);
+      std::vector<Picture> pictures;
+      for (int number = 0; number < c.frames; ++number) pictures.push_back(Frame(instance, number));
+      Deinstantiate(instance);
+      return pictures;
+    };
+    const std::vector<Picture> atContextLimits = run(false);
+    const std::vector<Picture> atMinimumLimits = run(true);
+    ASSERT_GT(KeptShare(atContextLimits.back()), 0.05) << "the frames compared hold a keyed person";
+    ASSERT_EQ(atMinimumLimits.size(), atContextLimits.size());
+    for (size_t f = 0; f < atContextLimits.size(); ++f) {
+      EXPECT_TRUE(atMinimumLimits[f].rgba == atContextLimits[f].rgba) << "frame " << f;
+    }
   }
 }
 

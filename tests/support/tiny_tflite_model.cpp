@@ -174,4 +174,87 @@ std::vector<uint8_t> BuildTinyConvModel(const TinyConvModel& model) {
   return std::vector<uint8_t>(fbb.GetBufferPointer(), fbb.GetBufferPointer() + fbb.GetSize());
 }
 
+TinyOperatorModel& TinyOperatorModel::Set(uint16_t slot, int32_t value, int bytes) {
+  for (Field& field : options) {
+    if (field.slot == slot) {
+      field = {slot, value, bytes};
+      return *this;
+    }
+  }
+  options.push_back({slot, value, bytes});
+  return *this;
+}
+
+std::vector<uint8_t> BuildTinyOperatorModel(const TinyOperatorModel& model) {
+  FlatBufferBuilder fbb;
+  fbb.ForceDefaults(true);  // an option set to its default value is still written
+  const auto count = [](const std::vector<int32_t>& shape) {
+    int32_t n = 1;
+    for (int32_t d : shape) n *= d;
+    return size_t(n);
+  };
+  std::vector<Offset<tf::Buffer>> buffers = {MakeBuffer(fbb, {})};
+  std::vector<Offset<tf::TensorTable>> tensors = {MakeTensor(fbb, {1, 4, 4, 3}, tf::TensorType::Float32, 0, "input"),
+                                                  MakeTensor(fbb, model.outputShape, tf::TensorType::Float32, 0, "output")};
+  std::vector<int32_t> inputs = {0};
+  if (model.inputTwice) inputs.push_back(0);
+  const auto constant = [&](const std::vector<int32_t>& shape, tf::TensorType type, const std::vector<uint8_t>& bytes,
+                            const std::string& name) {
+    buffers.push_back(MakeBuffer(fbb, bytes));
+    tensors.push_back(MakeTensor(fbb, shape, type, uint32_t(buffers.size() - 1), name));
+    inputs.push_back(int32_t(tensors.size() - 1));
+  };
+  if (!model.intShape.empty()) constant(model.intShape, tf::TensorType::Int32, Bytes(model.intValues), "parameters");
+  if (model.filterShape) {
+    constant(*model.filterShape, tf::TensorType::Float32, Bytes(std::vector<float>(count(*model.filterShape), 0.5f)),
+             "filter");
+    if (model.biasChannels > 0) {
+      constant({model.biasChannels}, tf::TensorType::Float32,
+               Bytes(std::vector<float>(size_t(model.biasChannels), 0.25f)), "bias");
+    }
+  }
+
+  const auto start = fbb.StartTable();
+  for (const TinyOperatorModel::Field& field : model.options) {
+    if (field.bytes == 1) {
+      fbb.AddElement<int8_t>(field.slot, int8_t(field.value), 0);
+    } else {
+      fbb.AddElement<int32_t>(field.slot, field.value, 0);
+    }
+  }
+  const auto options = fbb.EndTable(start);
+  const auto customOptions = fbb.CreateVector(model.customOptions);
+  const auto in = fbb.CreateVector(inputs);
+  const auto out = fbb.CreateVector(std::vector<int32_t>{1});
+  const auto operatorStart = fbb.StartTable();
+  fbb.AddOffset(tf::OperatorTable::kInputs, in);
+  fbb.AddOffset(tf::OperatorTable::kOutputs, out);
+  fbb.AddElement<uint8_t>(tf::OperatorTable::kOptionsType, model.optionsType, 0);
+  if (model.optionsType != 0) fbb.AddOffset(tf::OperatorTable::kOptions, Offset<void>(options));
+  if (!model.customOptions.empty()) fbb.AddOffset(tf::OperatorTable::kCustomOptions, customOptions);
+  const auto op = Offset<tf::OperatorTable>(fbb.EndTable(operatorStart));
+
+  const auto tensorVector = fbb.CreateVector(tensors);
+  const auto graphInputs = fbb.CreateVector(std::vector<int32_t>{0});
+  const auto graphOutputs = fbb.CreateVector(std::vector<int32_t>{1});
+  const auto operatorVector = fbb.CreateVector(std::vector<Offset<tf::OperatorTable>>{op});
+  const auto subGraphStart = fbb.StartTable();
+  fbb.AddOffset(tf::SubGraph::kTensors, tensorVector);
+  fbb.AddOffset(tf::SubGraph::kInputs, graphInputs);
+  fbb.AddOffset(tf::SubGraph::kOutputs, graphOutputs);
+  fbb.AddOffset(tf::SubGraph::kOperators, operatorVector);
+  const auto subGraph = Offset<tf::SubGraph>(fbb.EndTable(subGraphStart));
+
+  const auto codeVector = fbb.CreateVector(std::vector<Offset<tf::OperatorCode>>{MakeCode(fbb, model.builtinCode, model.customCode)});
+  const auto subGraphs = fbb.CreateVector(std::vector<Offset<tf::SubGraph>>{subGraph});
+  const auto bufferVector = fbb.CreateVector(buffers);
+  const auto modelStart = fbb.StartTable();
+  fbb.AddElement<uint32_t>(tf::Model::kVersion, 3, 0);
+  fbb.AddOffset(tf::Model::kOperatorCodes, codeVector);
+  fbb.AddOffset(tf::Model::kSubGraphs, subGraphs);
+  fbb.AddOffset(tf::Model::kBuffers, bufferVector);
+  fbb.Finish(Offset<tf::Model>(fbb.EndTable(modelStart)), tf::kFileIdentifier);
+  return std::vector<uint8_t>(fbb.GetBufferPointer(), fbb.GetBufferPointer() + fbb.GetSize());
+}
+
 }  // namespace vyr::test

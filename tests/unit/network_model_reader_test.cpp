@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "network/gpu/network_plan.h"
 #include "network/model/half_float.h"
 #include "network/model/model_reader.h"
+#include "network/model/tflite_tables.h"
 #include "network/models/embedded_models.h"
 #include "tests/support/embedded_graph.h"
 #include "tests/support/tiny_tflite_model.h"
@@ -30,20 +34,21 @@ TEST(NetworkModelReader, ReadsBothModelFiles) {
     Shape input, output;
     const char* outputName;
     const char* buildName;
+    OpKind average;  // how the file averages over height and width
   };
   const Case cases[] = {
       {PersonModel::FullBody, 249024, {1, 256, 256, 3}, {1, 256, 256, 1}, "activation_10",
-       "selfiesegmentation_mlkit-256x256-2021_01_19-v1215"},
-      {PersonModel::Fast, 249792, {1, 144, 256, 3}, {1, 144, 256, 1}, "segment_back", "meet_1655"},
-  };
-  // Both files have the same structure: the counts of every kind, after DEQUANTIZE folded away.
-  const std::map<OpKind, int> kinds = {
-      {OpKind::Conv2D, 43}, {OpKind::DepthwiseConv2D, 11}, {OpKind::TransposeConvBias, 1},
-      {OpKind::Relu, 22},   {OpKind::HardSwish, 11},       {OpKind::Logistic, 11},
-      {OpKind::GlobalAverage, 10}, {OpKind::Mul, 10},      {OpKind::Add, 14},
-      {OpKind::ResizeBilinear, 3},
+       "selfiesegmentation_mlkit-256x256-2021_01_19-v1215", OpKind::AveragePool2D},
+      {PersonModel::Fast, 249792, {1, 144, 256, 3}, {1, 144, 256, 1}, "segment_back", "meet_1655", OpKind::Mean},
   };
   for (const Case& c : cases) {
+    // Both files have the same structure: the counts of every kind, after DEQUANTIZE folded away.
+    const std::map<OpKind, int> kinds = {
+        {OpKind::Conv2D, 43}, {OpKind::DepthwiseConv2D, 11}, {OpKind::TransposeConvBias, 1},
+        {OpKind::Relu, 22},   {OpKind::HardSwish, 11},       {OpKind::Logistic, 11},
+        {c.average, 10},      {OpKind::Mul, 10},             {OpKind::Add, 14},
+        {OpKind::ResizeBilinear, 3},
+    };
     SCOPED_TRACE(c.outputName);
     EXPECT_EQ(EmbeddedModel(c.model).size, c.bytes);
     const Graph graph = EmbeddedGraph(c.model);
@@ -205,7 +210,7 @@ TEST(NetworkModelReader, ReadsATinyModelAndRefusesWhatTheRunnerCannotDo) {
     return model;
   };
   const Case cases[] = {
-      {"fused TANH", with([](auto& m) { m.activation = 4; }), "fused activation 4"},
+      {"no such activation", with([](auto& m) { m.activation = 6; }), "unknown fused activation 6"},
       {"stride 0", with([](auto& m) { m.strideW = 0; }), "stride 1x0 is not positive"},
       {"FULLY_CONNECTED", with([](auto& m) { m.builtinCode = 9; }), "(builtin 9): operator not supported"},
       {"sparse index past the row", with([](auto& m) { m.sparseFilter = true; m.sparseIndices = {0, 3}; }),
@@ -228,35 +233,208 @@ TEST(NetworkModelReader, ReadsATinyModelAndRefusesWhatTheRunnerCannotDo) {
   }
 }
 
-// What the file holds is read as it is; the plan alone refuses what the passes cannot run.
-TEST(NetworkModelReader, ReadsWhatThePlanThenRefusesWithItsReason) {
+// What the file holds is read as it is; the plan alone turns down what the passes do not
+// run, naming the operation and the variant. Malformed options the reader refuses itself.
+TEST(NetworkModelReader, KeepsEachVariantForThePlanToJudge) {
+  namespace tf = vyr::network::tflite;
+  using Model = vyr::test::TinyOperatorModel;
+  const auto conv = [](int8_t activation, int stride, int strideW, int dilation, std::vector<int32_t> out) {
+    Model m;
+    m.builtinCode = int32_t(tf::BuiltinOperator::Conv2D);
+    m.optionsType = uint8_t(tf::OptionsType::Conv2D);
+    m.Set(tf::Conv2DOptions::kPadding, int(tf::Padding::Valid), 1).Set(tf::Conv2DOptions::kActivation, activation, 1);
+    m.Set(tf::Conv2DOptions::kStrideH, stride, 4).Set(tf::Conv2DOptions::kStrideW, strideW, 4);
+    m.Set(tf::Conv2DOptions::kDilationH, dilation, 4).Set(tf::Conv2DOptions::kDilationW, dilation, 4);
+    m.filterShape = {1, 1, 1, 3};
+    m.biasChannels = 1;
+    m.outputShape = std::move(out);
+    return m;
+  };
+  const auto depthwise = [](int multiplierOption, int channels) {
+    Model m;
+    m.builtinCode = int32_t(tf::BuiltinOperator::DepthwiseConv2D);
+    m.optionsType = uint8_t(tf::OptionsType::DepthwiseConv2D);
+    m.Set(tf::DepthwiseConv2DOptions::kPadding, int(tf::Padding::Same), 1);
+    m.Set(tf::DepthwiseConv2DOptions::kStrideH, 1, 4).Set(tf::DepthwiseConv2DOptions::kStrideW, 1, 4);
+    m.Set(tf::DepthwiseConv2DOptions::kDepthMultiplier, multiplierOption, 4);
+    m.filterShape = {1, 3, 3, channels};
+    m.biasChannels = channels;
+    m.outputShape = {1, 4, 4, channels};
+    return m;
+  };
+  const auto transposed = [](int kernel, int stride, int out) {
+    Model m;
+    m.builtinCode = int32_t(tf::BuiltinOperator::Custom);
+    m.customCode = "Convolution2DTransposeBias";
+    const int32_t fields[3] = {1, stride, stride};  // SAME, stride width, stride height
+    m.customOptions.resize(sizeof fields);
+    std::memcpy(m.customOptions.data(), fields, sizeof fields);
+    m.filterShape = {2, kernel, kernel, 3};
+    m.biasChannels = 2;
+    m.outputShape = {1, out, out, 2};
+    return m;
+  };
+  const auto mean = [](std::vector<int32_t> axes, bool keepDims, std::vector<int32_t> out) {
+    Model m;
+    m.builtinCode = int32_t(tf::BuiltinOperator::Mean);
+    m.optionsType = uint8_t(tf::OptionsType::Reducer);
+    m.Set(tf::ReducerOptions::kKeepDims, keepDims, 1);
+    m.intShape = {int32_t(axes.size())};
+    m.intValues = std::move(axes);
+    m.outputShape = std::move(out);
+    return m;
+  };
+  const auto averagePool = [](int window, int stride, tf::Padding padding, std::vector<int32_t> out) {
+    Model m;
+    m.builtinCode = int32_t(tf::BuiltinOperator::AveragePool2D);
+    m.optionsType = uint8_t(tf::OptionsType::Pool2D);
+    m.Set(tf::Pool2DOptions::kPadding, int(padding), 1);
+    m.Set(tf::Pool2DOptions::kFilterH, window, 4).Set(tf::Pool2DOptions::kFilterW, window, 4);
+    m.Set(tf::Pool2DOptions::kStrideH, stride, 4).Set(tf::Pool2DOptions::kStrideW, stride, 4);
+    m.outputShape = std::move(out);
+    return m;
+  };
+  const auto resize = [](bool alignCorners, bool halfPixelCenters) {
+    Model m;
+    m.builtinCode = int32_t(tf::BuiltinOperator::ResizeBilinear);
+    m.optionsType = uint8_t(tf::OptionsType::ResizeBilinear);
+    m.Set(tf::ResizeBilinearOptions::kAlignCorners, alignCorners, 1);
+    m.Set(tf::ResizeBilinearOptions::kHalfPixelCenters, halfPixelCenters, 1);
+    m.intShape = {2};
+    m.intValues = {8, 8};
+    m.outputShape = {1, 8, 8, 3};
+    return m;
+  };
+  const auto pad = [](std::vector<int32_t> pads, std::vector<int32_t> out) {
+    Model m;
+    m.builtinCode = int32_t(tf::BuiltinOperator::Pad);
+    m.intShape = {int32_t(pads.size() / 2), 2};
+    m.intValues = std::move(pads);
+    m.outputShape = std::move(out);
+    return m;
+  };
+  const auto concatenation = [](int axis, std::vector<int32_t> out) {
+    Model m;
+    m.builtinCode = int32_t(tf::BuiltinOperator::Concatenation);
+    m.optionsType = uint8_t(tf::OptionsType::Concatenation);
+    m.Set(tf::ConcatenationOptions::kAxis, axis, 4);
+    m.inputTwice = true;
+    m.outputShape = std::move(out);
+    return m;
+  };
+  // The input with itself, or with a constant of the shape given ([] a scalar).
+  const auto elementwise = [](tf::BuiltinOperator kind, std::optional<std::vector<int32_t>> constant,
+                              std::vector<int32_t> out) {
+    Model m;
+    m.builtinCode = int32_t(kind);
+    m.inputTwice = !constant;
+    m.filterShape = std::move(constant);
+    m.outputShape = std::move(out);
+    return m;
+  };
+  using Keeps = std::function<bool(const Operation&)>;
+  const auto activation = [](FusedActivation a) { return Keeps([a](const Operation& op) { return op.activation == a; }); };
   struct Case {
     const char* what;
-    TinyConvModel model;
-    const char* error;
-  };
-  const auto with = [](auto change) {
-    TinyConvModel model;
-    change(model);
-    return model;
+    Model model;
+    Keeps keeps;           // what the graph must carry from the file
+    std::string refusal;   // the plan's (or, with `malformed`, the reader's) reason; empty: it runs
+    bool malformed = false;
   };
   const Case cases[] = {
-      {"stride 3", with([](auto& m) { m.strideW = m.strideH = 3; m.outputShape = {1, 2, 2, 1}; }), "stride 3x3"},
-      {"unequal strides", with([](auto& m) { m.strideW = 2; m.outputShape = {1, 4, 2, 1}; }), "stride 1x2"},
-      {"dilation", with([](auto& m) { m.dilation = 2; }), "dilated"},
+      {"fused TANH", conv(4, 1, 1, 1, {1, 4, 4, 1}), activation(FusedActivation::Tanh),
+       "'output' has fused activation TANH, which the passes do not run"},
+      {"fused SIGN_BIT", conv(5, 1, 1, 1, {1, 4, 4, 1}), activation(FusedActivation::SignBit),
+       "'output' has fused activation SIGN_BIT"},
+      {"fused RELU_N1_TO_1", conv(2, 1, 1, 1, {1, 4, 4, 1}), activation(FusedActivation::ReluN1To1),
+       "'output' has fused activation RELU_N1_TO_1"},
+      {"fused RELU6", conv(3, 1, 1, 1, {1, 4, 4, 1}), activation(FusedActivation::Relu6), ""},
+      {"stride 3", conv(0, 3, 3, 1, {1, 2, 2, 1}), [](const Operation& op) { return op.strideH == 3 && op.strideW == 3; },
+       "'output' has stride 3x3"},
+      {"unequal strides", conv(0, 1, 2, 1, {1, 4, 2, 1}), [](const Operation& op) { return op.strideW == 2; },
+       "'output' has stride 1x2"},
+      {"dilation", conv(0, 1, 1, 2, {1, 4, 4, 1}), [](const Operation& op) { return op.dilationH == 2; },
+       "'output' has dilation 2x2"},
+      {"depth multiplier 2", depthwise(2, 6), [](const Operation& op) { return op.depthMultiplier == 2; },
+       "'output' has depth multiplier 2"},
+      {"depth multiplier left 0", depthwise(0, 3), [](const Operation& op) { return op.depthMultiplier == 1; }, ""},
+      {"depth multiplier unlike the filter", depthwise(3, 6), nullptr, "does not match depth multiplier 3", true},
+      {"transposed kernel 3 at stride 2", transposed(3, 2, 8),
+       [](const Operation& op) { return op.kind == OpKind::TransposeConvBias && op.strideH == 2; },
+       "'output' has kernel 3x3 unlike its stride 2x2"},
+      {"transposed kernel 2 at stride 2", transposed(2, 2, 8), nullptr, ""},
+      {"mean over channels", mean({-1}, false, {1, 4, 4}), [](const Operation& op) { return op.axes == std::vector<int>{3}; },
+       "'output' is a mean over axes 3 of 1x4x4x3"},
+      {"mean over height", mean({1}, true, {1, 1, 4, 3}), [](const Operation& op) { return op.axes == std::vector<int>{1}; },
+       "'output' is a mean over axes 1 of"},
+      {"mean over batch, height and width", mean({2, 0, 1}, false, {3}),
+       [](const Operation& op) { return op.axes == std::vector<int>{0, 1, 2}; }, ""},
+      {"mean over axis 4", mean({4}, false, {1, 4, 4}), nullptr, "axis 4 is outside rank 4", true},
+      {"average pool 2x2", averagePool(2, 2, tf::Padding::Valid, {1, 2, 2, 3}),
+       [](const Operation& op) { return op.kind == OpKind::AveragePool2D && op.kernelH == 2 && op.strideW == 2; },
+       "'output' is an average pool of 2x2 at stride 2x2 over part of its 4x4 input"},
+      {"average pool 5x5 SAME at stride 1", averagePool(5, 1, tf::Padding::Same, {1, 4, 4, 3}),
+       [](const Operation& op) { return op.kernelW == 5 && op.padding == Padding::Same; },
+       "'output' is an average pool of 5x5 at stride 1x1"},
+      {"average pool of the whole input", averagePool(4, 1, tf::Padding::Valid, {1, 1, 1, 3}), nullptr, ""},
+      {"average pool past the whole input", averagePool(6, 4, tf::Padding::Same, {1, 1, 1, 3}), nullptr, ""},
+      {"resize with aligned corners", resize(true, false), [](const Operation& op) { return op.alignCorners; },
+       "'output' has aligned corners"},
+      {"resize without half-pixel centres", resize(false, false),
+       [](const Operation& op) { return !op.alignCorners && !op.halfPixelCenters; }, "'output' has no half-pixel centres"},
+      {"resize aligned with half-pixel centres", resize(true, true), nullptr, "exclude each other", true},
+      {"pad the channels", pad({0, 0, 0, 0, 0, 0, 1, 2}, {1, 4, 4, 6}),
+       [](const Operation& op) { return op.padChannelsBefore == 1 && op.padChannelsAfter == 2; },
+       "'output' pads the channels"},
+      {"pad the batch", pad({1, 0, 0, 0, 0, 0, 0, 0}, {2, 4, 4, 3}),
+       [](const Operation& op) { return op.padBatchBefore == 1; }, "'output' pads the batch"},
+      {"pad height and width", pad({0, 0, 1, 0, 0, 2, 0, 0}, {1, 5, 6, 3}),
+       [](const Operation& op) { return op.padTop == 1 && op.padRight == 2; },
+       "a padding as the graph's output does not run"},  // only inside the window that reads it
+      {"pad of three pairs", pad({0, 0, 0, 0, 0, 0}, {1, 4, 4, 3}), nullptr, "two values for each of 4", true},
+      {"concatenate the batch", concatenation(0, {2, 4, 4, 3}), [](const Operation& op) { return op.axis == 0; },
+       "'output' concatenates along the batch"},
+      {"concatenate the channels", concatenation(-1, {1, 4, 4, 6}), [](const Operation& op) { return op.axis == 3; }, ""},
+      {"add a broadcast constant", elementwise(tf::BuiltinOperator::Add, std::vector<int32_t>{1}, {1, 4, 4, 3}),
+       [](const Operation& op) { return op.inputs.size() == 2; }, "'output' broadcasts 1x4x4x3 with 1x1x1x1"},
+      {"multiply by a constant vector", elementwise(tf::BuiltinOperator::Mul, std::vector<int32_t>{3}, {1, 4, 4, 3}), nullptr,
+       "'output' has a constant operand"},
+      {"add a scalar", elementwise(tf::BuiltinOperator::Add, std::vector<int32_t>{}, {1, 4, 4, 3}),
+       nullptr, "'output' broadcasts 1x4x4x3 with 1x1x1x1"},
+      {"add to itself", elementwise(tf::BuiltinOperator::Add, std::nullopt, {1, 4, 4, 3}), nullptr, ""},
+      {"add what does not broadcast", elementwise(tf::BuiltinOperator::Add, std::vector<int32_t>{2}, {1, 4, 4, 3}), nullptr,
+       "do not broadcast", true},
+      {"concatenate a constant",
+       [&] {
+         Model m = concatenation(3, {1, 4, 4, 5});
+         m.inputTwice = false;
+         m.filterShape = std::vector<int32_t>{1, 4, 4, 2};
+         return m;
+       }(),
+       [](const Operation& op) { return op.inputs.size() == 2 && op.axis == 3; }, "'output' has a constant operand"},
+      {"concatenate along axis 4", concatenation(4, {1, 4, 4, 6}), nullptr, "axis 4 is outside rank 4", true},
   };
   for (const Case& c : cases) {
-    const std::vector<uint8_t> bytes = BuildTinyConvModel(c.model);
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes = vyr::test::BuildTinyOperatorModel(c.model);
     Graph graph;
     std::string error;
-    ASSERT_TRUE(ReadModel(bytes.data(), bytes.size(), graph, error)) << c.what << ": " << error;
-    ASSERT_EQ(graph.operations.size(), 1u) << c.what;
-    EXPECT_EQ(graph.operations[0].strideH, c.model.strideH) << c.what;
-    EXPECT_EQ(graph.operations[0].strideW, c.model.strideW) << c.what;
-    EXPECT_EQ(graph.operations[0].dilationH, c.model.dilation) << c.what;
+    if (c.malformed) {
+      EXPECT_FALSE(ReadModel(bytes.data(), bytes.size(), graph, error));
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(ReadModel(bytes.data(), bytes.size(), graph, error)) << error;
+    ASSERT_EQ(graph.operations.size(), 1u);
+    if (c.keeps) {
+      EXPECT_TRUE(c.keeps(graph.operations[0]));
+    }
     Plan plan;
-    EXPECT_FALSE(PlanGraph(graph, &plan, &error)) << c.what;
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    error.clear();
+    EXPECT_EQ(PlanGraph(graph, &plan, &error), c.refusal.empty()) << error;
+    if (!c.refusal.empty()) {
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
   }
 }
 

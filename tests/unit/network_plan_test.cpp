@@ -106,7 +106,7 @@ TEST(NetworkPlan, RefusesWhatThePassesCannotRun) {
   refuseInDetector("a padding read by anything but a window", [&](Graph& g) {
     const int padded = first(g, OpKind::Pad).output;
     Operation& add = first(g, OpKind::Add);
-    add.inputs[0] = padded;
+    add.inputs[0] = add.inputs[1] = padded;
   });
   refuseInDetector("a concatenation of more than four", [&](Graph& g) {
     Operation& concat = first(g, OpKind::Concatenation);
@@ -158,7 +158,7 @@ TEST(NetworkPlan, ThePoseModelsLowerWithPaddingFoldedAndOutputsKept) {
 }
 
 TEST(NetworkPlan, LayersSplitIntoDrawsOfFewVariantsWithinTheBlock) {
-  const DrawCapacity large{4096, 8}, minimum{1024, 8}, fourTargets{4096, 4};
+  const DrawCapacity large{4096, 8}, minimum{1024, 8}, fourTargets{4096, 4}, shallow{1024, 8, 16}, thin{4096, 8, 8};
   struct Case {
     StepExtent step;
     DrawCapacity capacity;
@@ -186,6 +186,11 @@ TEST(NetworkPlan, LayersSplitIntoDrawsOfFewVariantsWithinTheBlock) {
       {{StepKind::Conv, 8, 32, 9}, large, {4, 4}, {4, 4}, {16, 16}},
       {{StepKind::Conv, 8, 32, 9}, minimum, {4, 4}, {4, 4}, {7, 7, 7, 7, 4}},
       {{StepKind::Conv, 1, 32, 9, true}, minimum, {1}, {1}, {16, 16}},
+      // A source stored in parts of 16 layers: equal shares of each part, none across two.
+      {{StepKind::Conv, 8, 32, 9}, shallow, {4, 4}, {4, 4}, {6, 6, 4, 6, 6, 4}},
+      // Whole parts where the block holds them; outputs in parts of eight, groups within them.
+      {{StepKind::Conv, 20, 20, 1}, thin, {8, 8, 4}, {8, 8, 4}, {8, 8, 4}},
+      {{StepKind::Depthwise, 22, 22, 9}, thin, {4, 4, 4, 4, 4, 2}, {4, 4, 4, 4, 4, 4}, {22}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(int(c.step.kind)) + ", " + std::to_string(c.step.layers) + " layers from " +
@@ -206,11 +211,56 @@ TEST(NetworkPlan, LayersSplitIntoDrawsOfFewVariantsWithinTheBlock) {
         EXPECT_EQ(draw.continues, share > 0);
         EXPECT_EQ(draw.finishes, share + 1 == c.shares.size());
         EXPECT_LE(WeightVectors(c.step, draw.outputs, draw.inputs), c.capacity.weightVectors);
+        // Every layer a draw writes or sums in the part it binds.
+        const int partLayers = c.capacity.partLayers;
+        EXPECT_EQ(draw.parts.output, first / partLayers);
+        EXPECT_EQ((first + draw.count - 1) / partLayers, draw.parts.output);
+        if (c.step.kind == StepKind::Conv) {
+          EXPECT_EQ(draw.parts.source, input / partLayers);
+          EXPECT_EQ((input + draw.inputs - 1) / partLayers, draw.parts.source);
+        } else {
+          EXPECT_EQ(draw.parts.source, draw.parts.output);
+        }
         input += c.shares[share];
       }
       first += c.counts[group];
     }
   }
+}
+
+TEST(NetworkPlan, ADepthToSpaceReadsEachPartOfItsSourceInDrawsOfItsOwn) {
+  // The detector's: 7x7x1152 into 14x14x288, block b reading source layers 72b on. In parts
+  // of 256 layers, block 3 of the output layers from 40 on lies in the second part.
+  StepExtent step{StepKind::DepthToSpace, 72, 288};
+  step.channels = 288;
+  step.blocks = 4;
+  std::string error;
+  const std::vector<DrawSlices> split = SplitLayers(step, DrawCapacity{1024, 8, 256}, &error);
+  ASSERT_EQ(split.size(), 18u + 8u) << error;
+  for (const DrawSlices& draw : split) {
+    SCOPED_TRACE(std::to_string(draw.first) + ", blocks from " + std::to_string(draw.firstBlock));
+    const bool straddles = draw.first >= 40;
+    EXPECT_EQ(draw.firstBlock, straddles && draw.parts.source == 1 ? 3 : 0);
+    EXPECT_EQ(draw.endBlock, straddles && draw.parts.source == 0 ? 3 : 4);
+    EXPECT_EQ(draw.parts.output, 0);
+  }
+  // Under one part, one draw a group writes every block.
+  const std::vector<DrawSlices> whole = SplitLayers(step, DrawCapacity{1024, 8}, &error);
+  ASSERT_EQ(whole.size(), 18u);
+  EXPECT_EQ(whole[0].firstBlock, 0);
+  EXPECT_EQ(whole[0].endBlock, 4);
+
+  // 18 channels a block: block 1's first four output layers read source layers 4 to 8,
+  // across the boundary of parts of eight. Refused, as is a gather of a tensor in parts.
+  StepExtent odd{StepKind::DepthToSpace, 5, 18};
+  odd.channels = 18;
+  odd.blocks = 4;
+  EXPECT_TRUE(SplitLayers(odd, DrawCapacity{1024, 8, 8}, &error).empty());
+  EXPECT_NE(error.find("parts"), std::string::npos) << error;
+  EXPECT_EQ(SplitLayers(odd, DrawCapacity{1024, 8, 24}, &error).size(), 2u) << error;
+  error.clear();
+  EXPECT_TRUE(SplitLayers({StepKind::Gather, 2, 9}, DrawCapacity{1024, 8, 8}, &error).empty());
+  EXPECT_NE(error.find("parts"), std::string::npos) << error;
 }
 
 TEST(NetworkPlan, RefusesOnlyWhatNoSplitCanFit) {
@@ -233,7 +283,8 @@ TEST(NetworkPlan, RefusesOnlyWhatNoSplitCanFit) {
   EXPECT_FALSE(CapacityOf(twoTargets, &capacity, &error));
   EXPECT_FALSE(error.empty());
 
-  // Both models plan under GL 4.1's minimums; tensors deeper or wider than textures may be do not.
+  // Both models plan under GL 4.1's minimums, and with array textures of eight layers (their
+  // tensors stored in parts); not with fewer than a draw writes, nor tensors wider than textures.
   for (PersonModel model : {PersonModel::Fast, PersonModel::FullBody}) {
     const Graph graph = EmbeddedGraph(model);
     Plan plan;
@@ -242,6 +293,8 @@ TEST(NetworkPlan, RefusesOnlyWhatNoSplitCanFit) {
     EXPECT_TRUE(PlanDraws(graph, plan, vyr::gpu::GL41Minimums(), plan.outputSlots[0], &capacity, &draws, &error)) << error;
     vyr::gpu::GLLimits shallow = vyr::gpu::GL41Minimums();
     shallow.arrayTextureLayers = 8;
+    EXPECT_TRUE(PlanDraws(graph, plan, shallow, plan.outputSlots[0], &capacity, &draws, &error)) << error;
+    shallow.arrayTextureLayers = 7;
     EXPECT_FALSE(PlanDraws(graph, plan, shallow, -1, &capacity, &draws, &error));
     EXPECT_NE(error.find("layers"), std::string::npos) << error;
     vyr::gpu::GLLimits narrow = vyr::gpu::GL41Minimums();
@@ -249,17 +302,29 @@ TEST(NetworkPlan, RefusesOnlyWhatNoSplitCanFit) {
     EXPECT_FALSE(PlanDraws(graph, plan, narrow, -1, &capacity, &draws, &error));
     EXPECT_NE(error.find("larger"), std::string::npos) << error;
   }
-  // The landmark models hold layers whose weights fit no 16 KB block whole: their sources split.
-  for (PoseModel model : {PoseModel::LandmarkLite, PoseModel::LandmarkFull}) {
+  // The pose models hold layers whose weights fit no 16 KB block whole: their sources split.
+  // The detector's 1152-channel tensors, 288 layers, are stored in two parts of 256.
+  for (PoseModel model : {PoseModel::Detector, PoseModel::LandmarkLite, PoseModel::LandmarkFull}) {
     SCOPED_TRACE(int(model));
     const Graph graph = EmbeddedGraph(model);
     Plan plan;
     std::vector<PlannedDraw> draws;
     ASSERT_TRUE(PlanGraph(graph, &plan, &error)) << error;
     ASSERT_TRUE(PlanDraws(graph, plan, vyr::gpu::GL41Minimums(), -1, &capacity, &draws, &error)) << error;
-    int continued = 0;
-    for (const PlannedDraw& draw : draws) continued += draw.slices.continues ? 1 : 0;
+    int continued = 0, secondParts = 0;
+    for (const PlannedDraw& draw : draws) {
+      continued += draw.slices.continues ? 1 : 0;
+      secondParts += draw.slices.parts.source == 1 || draw.slices.parts.output == 1;
+    }
     EXPECT_GT(continued, 0);
+    EXPECT_EQ(secondParts > 0, model == PoseModel::Detector);
+    // Its heads reshape tensors of 18 layers: not in parts of eight.
+    if (model == PoseModel::Detector) {
+      vyr::gpu::GLLimits shallow = vyr::gpu::GL41Minimums();
+      shallow.arrayTextureLayers = 8;
+      EXPECT_FALSE(PlanDraws(graph, plan, shallow, -1, &capacity, &draws, &error));
+      EXPECT_NE(error.find("parts"), std::string::npos) << error;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "tests/support/network_reference.h"
@@ -61,31 +62,36 @@ TEST(NetworkReferenceConvolution, MatchesHandComputedCases) {
   struct Case {
     const char* what;
     Tensor x, filter, bias;
-    int stride;
-    Padding padding;
+    Window window;
     Shape out;
     std::vector<float> values;
   };
   const Case cases[] = {
       // SAME, stride 2 on 4: the one padded row and column are after the picture, so the
       // first window covers rows and columns 0 to 2.
-      {"3x3 same stride 2", Ramp4x4(), sumAndCorner, bias2, 2, Padding::Same, {1, 2, 2, 2},
+      {"3x3 same stride 2", Ramp4x4(), sumAndCorner, bias2, {2, 2, Padding::Same}, {1, 2, 2, 2},
        {54.5f, 3.5f, 45.5f, 0.5f, 72.5f, 11.5f, 54.5f, 0.5f}},
       // SAME, stride 1: one padded row and column on each side.
-      {"3x3 same stride 1", Ramp4x4(), sumAndCorner, bias2, 1, Padding::Same, {1, 4, 4, 2},
+      {"3x3 same stride 1", Ramp4x4(), sumAndCorner, bias2, {1, 1, Padding::Same}, {1, 4, 4, 2},
        {14.5f, 0.5f, 24.5f, 0.5f, 30.5f, 0.5f, 22.5f, 0.5f,  //
         33.5f, 2.5f, 54.5f, 3.5f, 63.5f, 4.5f, 45.5f, 0.5f,  //
         57.5f, 6.5f, 90.5f, 7.5f, 99.5f, 8.5f, 69.5f, 0.5f,  //
         46.5f, 10.5f, 72.5f, 11.5f, 78.5f, 12.5f, 54.5f, 0.5f}},
-      {"3x3 valid stride 1", Ramp4x4(), sumAndCorner, bias2, 1, Padding::Valid, {1, 2, 2, 2},
+      {"3x3 valid stride 1", Ramp4x4(), sumAndCorner, bias2, {1, 1, Padding::Valid}, {1, 2, 2, 2},
        {54.5f, 3.5f, 63.5f, 4.5f, 90.5f, 7.5f, 99.5f, 8.5f}},
       // Pointwise: three channels in, two out.
       {"1x1 three to two", Make({1, 1, 2, 3}, {1, 2, 3, 4, 5, 6}), Make({2, 1, 1, 3}, {1, 0, -1, 0.5f, 0.5f, 0.5f}),
-       Make({1, 1, 1, 2}, {0, 1}), 1, Padding::Valid, {1, 1, 2, 2}, {-2, 4, -2, 8.5f}},
+       Make({1, 1, 1, 2}, {0, 1}), {1, 1, Padding::Valid}, {1, 1, 2, 2}, {-2, 4, -2, 8.5f}},
+      // Dilated 2: the 2x2 filter's taps two pixels apart span 3x3, the corners of each window.
+      {"2x2 dilated 2 valid", Ramp4x4(), Make({1, 2, 2, 1}, {1, 1, 1, 1}), Make({1, 1, 1, 1}, {0.5f}),
+       {1, 1, Padding::Valid, 2, 2}, {1, 2, 2, 1}, {24.5f, 28.5f, 40.5f, 44.5f}},
+      // SAME pads the span's excess, one before: the first window's taps are rows and columns -1 and 1.
+      {"2x2 dilated 2 same", Ramp4x4(), Make({1, 2, 2, 1}, {1, 1, 1, 1}), Make({1, 1, 1, 1}, {0}),
+       {1, 1, Padding::Same, 2, 2}, {1, 4, 4, 1},
+       {6, 7 + 5, 8 + 6, 7, 10 + 2, 11 + 9 + 3 + 1, 12 + 10 + 4 + 2, 11 + 3, 14 + 6, 15 + 13 + 7 + 5,
+        16 + 14 + 8 + 6, 15 + 7, 10, 11 + 9, 12 + 10, 11}},
   };
-  for (const Case& c : cases) {
-    ExpectTensor(Conv2D(c.x, c.filter, c.bias, c.stride, c.stride, c.padding), c.out, c.values, c.what);
-  }
+  for (const Case& c : cases) ExpectTensor(Conv2D(c.x, c.filter, c.bias, c.window), c.out, c.values, c.what);
 }
 
 TEST(NetworkReferenceDepthwise, FiltersEachChannelByItself) {
@@ -107,6 +113,10 @@ TEST(NetworkReferenceDepthwise, FiltersEachChannelByItself) {
   const Tensor small = Make({1, 3, 3, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   ExpectTensor(DepthwiseConv2D(small, ones, Make({1, 1, 1, 1}, {0}), 1, 1, Padding::Same), {1, 3, 3, 1},
                {45, 45, 45, 45, 45, 45, 45, 45, 45}, "5x5 same on 3x3");
+  // A depth multiplier of 2: output channels 0 and 1 read input channel 0, 2 and 3 channel 1.
+  ExpectTensor(DepthwiseConv2D(Make({1, 1, 2, 2}, {1, 2, 3, 4}), Make({1, 1, 1, 4}, {1, 10, 100, 1000}),
+                               Make({1, 1, 1, 4}, {0, 0, 0, 0.5f}), Window{}),
+               {1, 1, 2, 4}, {1, 10, 200, 2000.5f, 3, 30, 400, 4000.5f}, "depth multiplier 2");
 }
 
 TEST(NetworkReferenceTransposeConvolution, ScattersEachPixelOverItsKernel) {
@@ -142,8 +152,13 @@ TEST(NetworkReferenceElementwise, BroadcastsAChannelVectorFromEitherSide) {
   ExpectTensor(Add(a, gate), a.shape, {11, 1, 13, 3, 15, 5, 17, 7}, "add, vector");
   ExpectTensor(Add(a, a), a.shape, {2, 4, 6, 8, 10, 12, 14, 16}, "add, same shape");
   ExpectTensor(Mul(a, a), a.shape, {1, 4, 9, 16, 25, 36, 49, 64}, "mul, same shape");
-  ExpectTensor(GlobalAverage(Make({1, 2, 3, 2}, {1, 2, 2, 2, 3, 2, 4, 2, 5, 2, 6, 2})), {1, 1, 1, 2}, {3.5f, 2},
-               "global average");
+  ExpectTensor(Add(a, Make({1, 2, 1, 1}, {10, 20})), a.shape, {11, 12, 13, 14, 25, 26, 27, 28}, "add, one per row");
+  EXPECT_THROW(Add(a, Make({1, 1, 1, 3}, {1, 2, 3})), std::invalid_argument);
+  const Tensor grid = Make({1, 2, 3, 2}, {1, 2, 2, 2, 3, 2, 4, 2, 5, 2, 6, 2});
+  ExpectTensor(Mean(grid, {1, 2}), {1, 1, 1, 2}, {3.5f, 2}, "mean over height and width");
+  ExpectTensor(Mean(grid, {1}), {1, 1, 3, 2}, {2.5f, 2, 3.5f, 2, 4.5f, 2}, "mean over height");
+  ExpectTensor(Mean(grid, {3}), {1, 2, 3, 1}, {1.5f, 2, 2.5f, 3, 3.5f, 4}, "mean over channels");
+  ExpectTensor(Mean(grid, {0, 1, 2, 3}), {1, 1, 1, 1}, {2.75f}, "mean of all");
 }
 
 TEST(NetworkReferenceResize, SamplesAtHalfPixelCentresClampedAtTheEdges) {
@@ -172,6 +187,17 @@ TEST(NetworkReferencePool, PadsWithZerosAndPoolsTheLargestOfEachWindow) {
   const Tensor ones = Make({1, 2, 2, 1}, {1, 1, 1, 1});
   ExpectTensor(Conv2D(Make({1, 2, 2, 1}, {1, 2, 3, 4}), ones, Make({1, 1, 1, 1}, {0.5f}), 1, 1, Padding::Valid),
                {1, 1, 1, 1}, {10.5f}, "2x2 valid convolution");
+  // Averages count only the pixels inside: SAME 3x3 stride 2 on 4 pads one row and column after.
+  ExpectTensor(AveragePool2D(ramp, 2, 2, 2, 2, Padding::Valid), {1, 2, 2, 1}, {3.5f, 5.5f, 11.5f, 13.5f}, "average 2x2");
+  ExpectTensor(AveragePool2D(ramp, 3, 3, 2, 2, Padding::Same), {1, 2, 2, 1}, {54 / 9.0f, 45 / 6.0f, 72 / 6.0f, 54 / 4.0f},
+               "average 3x3 same");
+  // Padding of the batch and of the channels, too.
+  Padded around;
+  around.batchAfter = 1;
+  around.channelsBefore = 1;
+  around.left = 1;
+  ExpectTensor(Pad(Make({1, 1, 2, 1}, {1, 2}), around), {2, 1, 3, 2}, {0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0},
+               "pad batch, width and channels");
   // Channels pool each by itself.
   ExpectTensor(MaxPool2D(Make({1, 1, 2, 2}, {1, 9, 5, 2}), 1, 2, 1, 2, Padding::Valid), {1, 1, 1, 2}, {5, 9},
                "per channel");
@@ -191,6 +217,7 @@ TEST(NetworkReferenceLayout, MovesValuesAsTheModelFormatDefines) {
   ExpectTensor(Concatenation({&a, &b}, 2), {1, 1, 3, 2}, {1, 2, 3, 4, 5, 6}, "along width");
   ExpectTensor(Concatenation({&a, &a}, 3), {1, 1, 2, 4}, {1, 2, 1, 2, 3, 4, 3, 4}, "along channels");
   ExpectTensor(Concatenation({&b, &b}, 1), {1, 2, 1, 2}, {5, 6, 5, 6}, "along height");
+  ExpectTensor(Concatenation({&a, &a}, 0), {2, 1, 2, 2}, {1, 2, 3, 4, 1, 2, 3, 4}, "along the batch");
 
   // A reshape keeps the NHWC order: [1, 2, 2, 2] as [1, 1, 4, 2] is pixel by pixel.
   ExpectTensor(Reshape(Make({1, 2, 2, 2}, {0, 1, 2, 3, 4, 5, 6, 7}), {1, 1, 4, 2}), {1, 1, 4, 2},
@@ -200,6 +227,37 @@ TEST(NetworkReferenceLayout, MovesValuesAsTheModelFormatDefines) {
   ExpectTensor(Activate(x, vyr::network::FusedActivation::Relu6), x.shape, {0, 0, 3, 6, 6}, "relu6");
   ExpectTensor(Activate(x, vyr::network::FusedActivation::Relu), x.shape, {0, 0, 3, 6, 9}, "relu");
   ExpectTensor(Activate(x, vyr::network::FusedActivation::None), x.shape, {-2, 0, 3, 6, 9}, "none");
+  ExpectTensor(Activate(x, vyr::network::FusedActivation::ReluN1To1), x.shape, {-1, 0, 1, 1, 1}, "relu -1 to 1");
+  ExpectTensor(Activate(x, vyr::network::FusedActivation::Tanh), x.shape,
+               {std::tanh(-2.0f), 0, std::tanh(3.0f), std::tanh(6.0f), std::tanh(9.0f)}, "tanh");
+  ExpectTensor(Activate(Make({1, 1, 3, 1}, {-2, -0.0f, 3}), vyr::network::FusedActivation::SignBit), {1, 1, 3, 1},
+               {1, 1, 0}, "sign bit");
+}
+
+// What a picture's loops cannot hold, or the format leaves undefined, is refused, not
+// computed as something else.
+TEST(NetworkReferenceGraph, RefusesABatchWhereOnePictureIsComputed) {
+  Graph graph;
+  Tensor in, padded, out;
+  in.shape = {1, 1, 2, 1};
+  padded.shape = out.shape = {2, 1, 2, 1};
+  graph.tensors = {in, padded, out};
+  graph.input = 0;
+  graph.outputs = {2};
+  Operation pad;
+  pad.kind = OpKind::Pad;
+  pad.padBatchAfter = 1;
+  pad.inputs = {0};
+  pad.output = 1;
+  Operation relu;
+  relu.kind = OpKind::Relu;
+  relu.inputs = {1};
+  relu.output = 2;
+  graph.operations = {pad, relu};
+  EXPECT_THROW(RunGraph(graph, Make({1, 1, 2, 1}, {1, -2})), std::invalid_argument);
+  graph.operations = {pad};
+  graph.outputs = {1};
+  ExpectTensor(RunGraph(graph, Make({1, 1, 2, 1}, {1, -2}))[1], {2, 1, 2, 1}, {1, -2, 0, 0}, "the padding itself");
 }
 
 TEST(NetworkReferenceGraph, AppliesAnOperationsFusedActivation) {
@@ -241,7 +299,7 @@ TEST(NetworkReferenceGraph, RunsOperationsInOrderWithTheGraphsConstants) {
   relu.inputs = {3};
   relu.output = 4;
   Operation average;
-  average.kind = OpKind::GlobalAverage;
+  average.kind = OpKind::Mean;
   average.inputs = {0};
   average.output = 5;
   Operation gate;
