@@ -70,6 +70,7 @@ void VYR_PersonKey::Clean() {
   stage_.Clean();
   matte_.Clean();
   signature_.Clean();
+  clipped_.Clean();
   motion_.Clean();
   answerMotion_.Clean();
   cuts_.Forget();
@@ -96,12 +97,14 @@ GLuint VYR_PersonKey::StageMatte(const FFGLTextureStruct& input, float maxU, flo
 }
 
 FFResult VYR_PersonKey::Render(const ProcessOpenGLStruct& frame) {
-  const FFGLTextureStruct* input = ffglqs::FirstInput(frame);
+  const FFGLTextureStruct* hostInput = ffglqs::FirstInput(frame);
   float maxU = 0.0f, maxV = 0.0f;
-  if (!input || !ffglqs::GetMaxUV(*input, &maxU, &maxV) || maxU <= 0.0f || maxV <= 0.0f) return FF_FAIL;
+  if (!hostInput || !ffglqs::GetMaxUV(*hostInput, &maxU, &maxV) || maxU <= 0.0f || maxV <= 0.0f) return FF_FAIL;
   vyr::gpu::FrameStateGuard hostState(GetShader().GetGLID());
-  hostState.ReadPictureThrough(input->Handle, pictureSampler_.Name());
-  return Key(*input, maxU, maxV);
+  FFGLTextureStruct input;
+  if (!clipped_.Take(GetScreenQuad(), *hostInput, &input) || !ffglqs::GetMaxUV(input, &maxU, &maxV)) return FF_FAIL;
+  hostState.ReadPictureThrough(input.Handle, pictureSampler_.Name());
+  return Key(input, maxU, maxV);
 }
 
 FFResult VYR_PersonKey::Key(const FFGLTextureStruct& input, float maxU, float maxV) {

@@ -16,6 +16,7 @@
 #include "kit/ffglqs/FFGLParams.h"
 #include "network/gpu/person_network.h"
 #include "personkey/answer_motion.h"
+#include "personkey/clipped_picture_pass.h"
 #include "personkey/cut_detector.h"
 #include "personkey/model_networks.h"
 #include "personkey/network_schedule.h"
@@ -57,6 +58,7 @@ class VYR_PersonKey : public ffglqs::Effect {
   vyr::personkey::ModelNetworks networks_;
   vyr::personkey::PersonMatte matte_;
   vyr::personkey::NetworkSchedule schedule_;
+  vyr::personkey::ClippedPicturePass clipped_;
   vyr::personkey::PictureSignaturePass signature_;
   vyr::personkey::CutDetector cuts_;
   vyr::personkey::PictureMotion motion_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "glsl/kBoxMeanFS.h"
+#include "glsl/kClippedPictureFS.h"
 #include "glsl/kFlowStepFS.h"
 #include "glsl/kGuideCoefficientsFS.h"
 #include "glsl/kMatteCommon.h"
@@ -24,6 +25,8 @@ PersonKeyProgramTexts Compose() {
   texts.boxMean = {"box mean", glsl::kPassVS, glsl::kBoxMeanFS};
   texts.guideCoefficients = {"guide coefficients", glsl::kPassVS, glsl::kGuideCoefficientsFS};
   texts.pictureSignature = {"picture signature", glsl::kPassVS, glsl::kPictureSignatureFS};
+  texts.clippedPicture = {"clipped picture", glsl::kPassVS,
+                          std::string("#version 410 core\n") + glsl::kMatteCommon + glsl::kClippedPictureFS};
   texts.lumaLevel = {"luma level", glsl::kPassVS,
                      std::string("#version 410 core\n") + glsl::kMatteCommon + glsl::kLumaLevelFS};
   texts.lumaGradient = {"luma gradient", glsl::kPassVS, glsl::kLumaGradientFS};
@@ -35,7 +38,8 @@ PersonKeyProgramTexts Compose() {
 }  // namespace
 
 std::vector<const ffglex::ProgramText*> PersonKeyProgramTexts::All() const {
-  return {&matteStats, &boxMean, &guideCoefficients, &pictureSignature, &lumaLevel, &lumaGradient, &flowStep, &motionCompose};
+  return {&matteStats, &boxMean,      &guideCoefficients, &pictureSignature, &clippedPicture,
+          &lumaLevel,  &lumaGradient, &flowStep,          &motionCompose};
 }
 
 const PersonKeyProgramTexts& PersonKeyPrograms() {

@@ -12,6 +12,7 @@ struct PersonKeyProgramTexts {
   ffglex::ProgramText boxMean;
   ffglex::ProgramText guideCoefficients;
   ffglex::ProgramText pictureSignature;
+  ffglex::ProgramText clippedPicture;
   ffglex::ProgramText lumaLevel;
   ffglex::ProgramText lumaGradient;
   ffglex::ProgramText flowStep;

@@ -32,10 +32,11 @@ class FirstUsePassUnit : public PassUnit {
 
  protected:
   // True when the program is ready, compiling it now if no attempt has failed.
-  bool CompileOnFirstUse(PassProgram program) {
+  bool CompileOnFirstUse(PassProgram program) { return CompileOnFirstUse(PassProgramText(program)); }
+  bool CompileOnFirstUse(const ffglex::ProgramText& text) {
     if (IsReady()) return true;
     if (failed_) return false;
-    failed_ = !CompileWith(program);
+    failed_ = !CompileWith(text);
     return !failed_;
   }
 

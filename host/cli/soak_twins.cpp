@@ -22,11 +22,10 @@ constexpr double kTopLeftPairChance = 0.3;
 constexpr int kSamples = 4;
 constexpr float kMultisampleTolerance = 0.5f / 255.0f;
 constexpr double kOverBrightPairChance = 0.2;
-// A plugin filters its input before clipping it here and there: the light body's colours
-// move by a fraction of an 8-bit step, the key's refined edge along an over-bright outline
-// by up to about 45/255. A picture gone wrong (a dropped or shifted matte, a black frame) is
-// off by far more; colour kept above alpha fails the premultiplied check of every frame.
-constexpr float kOverBrightTolerance = 48.0f / 255.0f;
+// The light body filters its input before clipping it here and there, which moves a colour
+// by a fraction of an 8-bit step, in the history a twin carries too. A colour kept above its
+// clip is off by far more, and fails the premultiplied check of every frame besides.
+constexpr float kOverBrightTolerance = 1.0f / 255.0f;
 
 // Kinds chosen frame by frame; top-left and an over-bright input are chosen once per pair.
 constexpr OddHostKind kPerFrameKinds[] = {kOddScissor,     kOddSamplers,   kOddActiveUnit, kOddProgram, kOddBuffers,

@@ -15,8 +15,8 @@ vec2 WithinPicture(vec2 uv) { return clamp(uv, 0.5 * inputTexel, maxUV - 0.5 * i
 // refinement draws (its slope multiplies the guide's noise).
 vec3 GuideColour(vec2 uv) {
   vec2 halfPixel = 0.5 * inputTexel;
-  return 0.5 * (KeyedPicture(texture(inputTexture, WithinPicture(uv + halfPixel))).rgb +
-                KeyedPicture(texture(inputTexture, WithinPicture(uv - halfPixel))).rgb);
+  return 0.5 * (texture(inputTexture, WithinPicture(uv + halfPixel)).rgb +
+                texture(inputTexture, WithinPicture(uv - halfPixel)).rgb);
 }
 
 void main() {

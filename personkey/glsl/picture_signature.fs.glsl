@@ -17,10 +17,7 @@ void main() {
   for (int j = 0; j < kTaps; ++j) {
     for (int i = 0; i < kTaps; ++i) {
       vec2 at = cellStart + (vec2(i, j) + 0.5) / float(kTaps) * cellSize;
-      // Clipped to premultiplied values as the key takes the picture: an over-bright
-      // composition must not read as another picture.
-      vec4 texel = texture(inputTexture, min(at * maxUV, last));
-      sum += clamp(texel.rgb, vec3(0.0), vec3(clamp(texel.a, 0.0, 1.0)));
+      sum += texture(inputTexture, min(at * maxUV, last)).rgb;
     }
   }
   fragColor = vec4(sum / float(kTaps * kTaps), 1.0);

@@ -1,7 +1,7 @@
 // Both plugins under GL state a host may leave around a call (host/core/odd_host_state.h):
 // a twin instance called under the state must draw the frames of a twin called in the
-// default state, to the bit (an over-bright input within a fraction of an 8-bit step), and
-// leave the state as it found it.
+// default state, to the bit (the light body's over-bright input within a fraction of an 8-bit
+// step), and leave the state as it found it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,8 +29,8 @@ struct OddCase {
   int inputWidth;
   int inputHeight;
   std::array<int, 2> padding;
-  // Over-bright input only: it is filtered before its clip in places (see the soak's twins);
-  // the key's guided edge moves most.
+  // Over-bright input only: the light body filters it before its clip in places (see the
+  // soak's twins); the key clips it first.
   float tolerance = 0.0f;
 };
 
@@ -163,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                 27, {}},
         OddCase{"light body with debris, over-bright input", VYRLUMIVEIL_PATH, host::kOddOverBright, kDebris, 96, 54,
                 0, 0, {}, 1.0f / 255.0f},
-        OddCase{"person key, over-bright input", VYRPERSONKEY_PATH, host::kOddOverBright, {}, 96, 54, 0, 0, {},
-                48.0f / 255.0f}),
+        OddCase{"person key, over-bright input", VYRPERSONKEY_PATH, host::kOddOverBright, {}, 96, 54, 0, 0, {}}),
     [](const ::testing::TestParamInfo<OddCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

@@ -219,13 +219,8 @@ TEST_F(PersonKeyHostGLTest, OverBrightInputIsKeyedAsItsPremultipliedClip) {
   EXPECT_TRUE(ProcessWith(clippedKey, FrameTime(0), {&clippedInput}));
   const Picture fromClipped = Output();
   ASSERT_GT(KeptShare(fromClipped), 0.05) << "the compared frames hold a keyed person";
-  // The guide's statistics filter the picture between texels before clipping it, which
-  // moves an over-bright edge by a fraction of an 8-bit step; a colour kept above its clip
-  // differs by a whole step or more.
-  float largest = 0.0f;
-  for (size_t i = 0; i < fromBright.rgba.size(); ++i)
-    largest = std::max(largest, std::fabs(fromBright.rgba[i] - fromClipped.rgba[i]));
-  EXPECT_LE(largest, 0.5f / 255.0f);
+  // The key clips a float picture before any pass filters it: the very same frame.
+  EXPECT_EQ(fromBright.rgba, fromClipped.rgba);
   glDeleteTextures(1, &brightInput.Handle);
   glDeleteTextures(1, &clippedInput.Handle);
 }

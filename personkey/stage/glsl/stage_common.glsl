@@ -37,9 +37,7 @@ float TensorValue(sampler2DArray tensor, ivec2 pixel, int channel) {
 vec3 PictureAt(sampler2D picture, vec2 p, float aspect, vec2 maxUV, vec2 halfTexel) {
   vec2 uv = clamp(vec2(p.x / aspect, 1.0 - p.y) * maxUV, halfTexel, maxUV - halfTexel);
   vec4 texel = texture(picture, uv);
-  // Clipped first, as the key takes any picture: an over-bright one stays within 0..1.
-  float alpha = clamp(texel.a, 0.0, 1.0);
-  return alpha > 0.0 ? clamp(texel.rgb, vec3(0.0), vec3(alpha)) / alpha : vec3(0.0);
+  return texel.a > 0.0 ? texel.rgb / texel.a : vec3(0.0);
 }
 
 vec4 TrackField(sampler2D trackState, int field, int slot) { return texelFetch(trackState, ivec2(field, slot), 0); }

@@ -15,11 +15,8 @@ const float kDotRadius = 3.0;  // output pixels
 const float kSeenPoint = 0.5;  // visibility and presence a dot needs
 
 void main() {
-  // Within the picture's last texel centres, clipped as the key takes it: a larger
-  // texture's padding never blends in, an over-bright picture stays premultiplied.
-  vec4 texel = texture(picture, clamp(uv * maxUV, pictureHalfTexel, maxUV - pictureHalfTexel));
-  float alpha = clamp(texel.a, 0.0, 1.0);
-  vec4 colour = vec4(clamp(texel.rgb, vec3(0.0), vec3(alpha)), alpha);
+  // Up to the picture's last texel centres: a larger texture's padding never blends in.
+  vec4 colour = texture(picture, clamp(uv * maxUV, pictureHalfTexel, maxUV - pictureHalfTexel));
   vec2 p = vec2(uv.x * aspect, 1.0 - uv.y);
   for (int slot = 0; slot < kTrackSlots; ++slot) {
     if (!TrackLive(trackState, slot)) continue;
