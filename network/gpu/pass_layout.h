@@ -39,7 +39,7 @@ bool CapacityOf(const gpu::GLLimits& limits, DrawCapacity* capacity, std::string
 struct StepExtent {
   StepKind kind = StepKind::Elementwise;
   int layers = 1;         // output layers
-  int sourceLayers = 1;   // layers a convolution sums
+  int sourceLayers = 1;   // of the source; a convolution sums them
   int taps = 1;           // of the filter; 1 for a transposed convolution, run as a 1x1 one
   bool oneTarget = false; // writes the one-channel output texture
   int gateLayers = 0, addendLayers = 0, residualLayers = 0;  // 0: the step reads none

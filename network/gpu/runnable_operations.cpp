@@ -100,6 +100,9 @@ std::string Variant(const Graph& graph, const Operation& op) {
     }
     case OpKind::Concatenation:
       if (op.axis == 0) return "concatenates along the batch";
+      for (int t : op.inputs) {
+        if (graph.tensors[size_t(t)].IsConstant()) return "has a constant operand";
+      }
       break;
     default: break;
   }

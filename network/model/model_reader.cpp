@@ -147,10 +147,11 @@ class Reader {
                           : "tensor " + std::to_string(index);
   }
 
-  // Shapes of lower rank fill the trailing dimensions: a bias [C] is [1, 1, 1, C].
+  // Shapes of lower rank fill the trailing dimensions: a bias [C] is [1, 1, 1, C], a scalar
+  // [1, 1, 1, 1].
   bool ModelShape(int index, Shape& shape) {
     const auto* dims = ModelTensor(index)->shape();
-    if (!dims || dims->size() < 1 || dims->size() > 4) return Fail(TensorName(index) + " must have rank 1 to 4");
+    if (!dims || dims->size() > 4) return Fail(TensorName(index) + " must have rank 0 to 4");
     int values[4] = {1, 1, 1, 1};
     const int offset = 4 - int(dims->size());
     for (uint32_t d = 0; d < dims->size(); ++d) {
@@ -691,7 +692,7 @@ class Reader {
     int along = 0;
     for (int index : *op.inputs()) {
       int x;
-      if (!Activation(index, x)) return false;
+      if (!ValidIndex(index) || !(IsConstant(index) ? Constant(index, x) : Activation(index, x))) return false;
       operation.inputs.push_back(x);
       along += ExtentAlong(ShapeOf(x), operation.axis);
     }

@@ -205,8 +205,9 @@ std::vector<uint8_t> BuildTinyOperatorModel(const TinyOperatorModel& model) {
     inputs.push_back(int32_t(tensors.size() - 1));
   };
   if (!model.intShape.empty()) constant(model.intShape, tf::TensorType::Int32, Bytes(model.intValues), "parameters");
-  if (!model.filterShape.empty()) {
-    constant(model.filterShape, tf::TensorType::Float32, Bytes(std::vector<float>(count(model.filterShape), 0.5f)), "filter");
+  if (model.filterShape) {
+    constant(*model.filterShape, tf::TensorType::Float32, Bytes(std::vector<float>(count(*model.filterShape), 0.5f)),
+             "filter");
     if (model.biasChannels > 0) {
       constant({model.biasChannels}, tf::TensorType::Float32,
                Bytes(std::vector<float>(size_t(model.biasChannels), 0.25f)), "bias");

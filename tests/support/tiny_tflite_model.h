@@ -3,6 +3,7 @@
 // DEQUANTIZE), built with flatbuffers so that each field the reader checks can be set to
 // what it refuses.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ struct TinyOperatorModel {
   std::vector<uint8_t> customOptions;
   bool inputTwice = false;
   std::vector<int32_t> intShape, intValues;  // none when empty
-  std::vector<int32_t> filterShape;          // none when empty; every weight 0.5
+  // None when unset, a scalar when empty; every weight 0.5.
+  std::optional<std::vector<int32_t>> filterShape;
   int32_t biasChannels = 0;                  // none when 0
   std::vector<int32_t> outputShape{1, 4, 4, 3};
 

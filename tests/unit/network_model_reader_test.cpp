@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -321,10 +322,12 @@ TEST(NetworkModelReader, KeepsEachVariantForThePlanToJudge) {
     m.outputShape = std::move(out);
     return m;
   };
-  const auto elementwise = [](tf::BuiltinOperator kind, std::vector<int32_t> constant, std::vector<int32_t> out) {
+  // The input with itself, or with a constant of the shape given ([] a scalar).
+  const auto elementwise = [](tf::BuiltinOperator kind, std::optional<std::vector<int32_t>> constant,
+                              std::vector<int32_t> out) {
     Model m;
     m.builtinCode = int32_t(kind);
-    m.inputTwice = constant.empty();
+    m.inputTwice = !constant;
     m.filterShape = std::move(constant);
     m.outputShape = std::move(out);
     return m;
@@ -392,13 +395,23 @@ TEST(NetworkModelReader, KeepsEachVariantForThePlanToJudge) {
       {"concatenate the batch", concatenation(0, {2, 4, 4, 3}), [](const Operation& op) { return op.axis == 0; },
        "'output' concatenates along the batch"},
       {"concatenate the channels", concatenation(-1, {1, 4, 4, 6}), [](const Operation& op) { return op.axis == 3; }, ""},
-      {"add a broadcast constant", elementwise(tf::BuiltinOperator::Add, {1}, {1, 4, 4, 3}),
+      {"add a broadcast constant", elementwise(tf::BuiltinOperator::Add, std::vector<int32_t>{1}, {1, 4, 4, 3}),
        [](const Operation& op) { return op.inputs.size() == 2; }, "'output' broadcasts 1x4x4x3 with 1x1x1x1"},
-      {"multiply by a constant vector", elementwise(tf::BuiltinOperator::Mul, {3}, {1, 4, 4, 3}), nullptr,
+      {"multiply by a constant vector", elementwise(tf::BuiltinOperator::Mul, std::vector<int32_t>{3}, {1, 4, 4, 3}), nullptr,
        "'output' has a constant operand"},
-      {"add to itself", elementwise(tf::BuiltinOperator::Add, {}, {1, 4, 4, 3}), nullptr, ""},
-      {"add what does not broadcast", elementwise(tf::BuiltinOperator::Add, {2}, {1, 4, 4, 3}), nullptr,
+      {"add a scalar", elementwise(tf::BuiltinOperator::Add, std::vector<int32_t>{}, {1, 4, 4, 3}),
+       nullptr, "'output' broadcasts 1x4x4x3 with 1x1x1x1"},
+      {"add to itself", elementwise(tf::BuiltinOperator::Add, std::nullopt, {1, 4, 4, 3}), nullptr, ""},
+      {"add what does not broadcast", elementwise(tf::BuiltinOperator::Add, std::vector<int32_t>{2}, {1, 4, 4, 3}), nullptr,
        "do not broadcast", true},
+      {"concatenate a constant",
+       [&] {
+         Model m = concatenation(3, {1, 4, 4, 5});
+         m.inputTwice = false;
+         m.filterShape = std::vector<int32_t>{1, 4, 4, 2};
+         return m;
+       }(),
+       [](const Operation& op) { return op.inputs.size() == 2 && op.axis == 3; }, "'output' has a constant operand"},
       {"concatenate along axis 4", concatenation(4, {1, 4, 4, 6}), nullptr, "axis 4 is outside rank 4", true},
   };
   for (const Case& c : cases) {
