@@ -22,13 +22,13 @@ void PictureMotion::Clean() {
     for (gpu::RenderTarget& target : pyramid) target.Destroy();
   }
   for (gpu::RenderTarget& target : steps_) target.Destroy();
-  finest_.Destroy();
   hasPrevious_ = false;
   measured_ = false;
 }
 
 bool PictureMotion::EnsureTargets(int width, int height) {
-  if (finest_.Exists() && int(finest_.Width()) == width && int(finest_.Height()) == height) return true;
+  const gpu::RenderTarget& finest = steps_[0];
+  if (finest.Exists() && int(finest.Width()) == width && int(finest.Height()) == height) return true;
   hasPrevious_ = false;
   int w = width, h = height;
   for (int level = 0; level < kLevels; ++level) {
@@ -40,7 +40,7 @@ bool PictureMotion::EnsureTargets(int width, int height) {
     w = std::max(1, (w + 1) / 2);
     h = std::max(1, (h + 1) / 2);
   }
-  return finest_.Create(uint32_t(width), uint32_t(height), kMotionFormat);
+  return true;
 }
 
 bool PictureMotion::Update(const ffglex::FFGLScreenQuad& quad, GLuint picture, float maxU, float maxV,
@@ -49,7 +49,7 @@ bool PictureMotion::Update(const ffglex::FFGLScreenQuad& quad, GLuint picture, f
   const int width = std::max(4, (pictureWidth + kMotionCell - 1) / kMotionCell);
   const int height = std::max(4, (pictureHeight + kMotionCell - 1) / kMotionCell);
   if (!EnsureTargets(width, height)) {
-    finest_.Destroy();
+    steps_[0].Destroy();  // made again on the next frame
     return false;
   }
   current_ ^= 1;
@@ -69,7 +69,6 @@ bool PictureMotion::Update(const ffglex::FFGLScreenQuad& quad, GLuint picture, f
       step_.Run(quad, now[level].Texture(), before[level].Texture(), guess, steps_[level]);
       guess = steps_[level].Texture();
     }
-    step_.Run(quad, now[0].Texture(), before[0].Texture(), guess, finest_);
     measured_ = true;
   }
   hasPrevious_ = true;

@@ -1,7 +1,7 @@
 #pragma once
-// The picture's coarse motion from the last frame to this one: Lucas-Kanade steps from the
-// top of a small luma pyramid (1/16 of the picture's size and two halvings) down to its
-// finest level, twice there. Cheap, and smooth enough to carry a matte on the network's
+// The picture's coarse motion from the last frame to this one: one Lucas-Kanade step on each
+// level of a small luma pyramid (1/16 of the picture's size and two halvings), from its top
+// down. Cheap, and smooth enough to carry a matte on the network's
 // grid; camera noise, averaged over each level's texels, moves it by a small fraction of a
 // pixel.
 #include <GL/glew.h>
@@ -33,10 +33,10 @@ class PictureMotion {
   // The motion in the visible frame's coordinates (what is at uv now was at uv - motion),
   // in RG; 0 when this frame had nothing to be measured against. Valid until the next
   // Update.
-  GLuint Motion() const { return measured_ ? finest_.Texture() : 0; }
+  GLuint Motion() const { return measured_ ? steps_[0].Texture() : 0; }
   // The motion's size; 0 before the first Update.
-  int Width() const { return int(finest_.Width()); }
-  int Height() const { return int(finest_.Height()); }
+  int Width() const { return int(steps_[0].Width()); }
+  int Height() const { return int(steps_[0].Height()); }
 
  private:
   static constexpr int kLevels = 3;
@@ -50,8 +50,7 @@ class PictureMotion {
   Pyramid lumas_;                     // this frame's, as it is built
   std::array<Pyramid, 2> gradients_;  // this frame's and the last frame's, for the steps
   int current_ = 0;
-  Pyramid steps_;                 // each level's motion
-  gpu::RenderTarget finest_;      // the second step on the finest level
+  Pyramid steps_;                     // each level's motion
   bool hasPrevious_ = false;
   bool measured_ = false;
 };

@@ -26,7 +26,10 @@ int Extent(const Shape& s, int axis) { return axis == 0 ? s.n : axis == 1 ? s.h 
 // The mean pass averages over height and width; an axis of extent 1 is the same reduced or not.
 bool MeanRuns(const Shape& in, const std::vector<int>& axes) {
   bool reduced[4] = {false, false, false, false};
-  for (int axis : axes) reduced[axis] = true;
+  for (int axis : axes) {
+    if (axis < 0 || axis > 3) return false;
+    reduced[axis] = true;
+  }
   for (int axis = 0; axis < 4; ++axis) {
     const bool passReduces = axis == 1 || axis == 2;
     if (reduced[axis] != passReduces && Extent(in, axis) != 1) return false;

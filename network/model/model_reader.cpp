@@ -43,9 +43,9 @@ const char* BuiltinName(int32_t code) {
 
 int& Along(Shape& s, int axis) { return axis == 0 ? s.n : axis == 1 ? s.h : axis == 2 ? s.w : s.c; }
 int ExtentAlong(Shape s, int axis) { return Along(s, axis); }
-int SameExtent(int in, int stride) { return (in + stride - 1) / stride; }
+int SameExtent(int in, int stride) { return int((int64_t(in) + stride - 1) / stride); }
 int Rank(const tf::TensorTable& t) { return t.shape() ? int(t.shape()->size()) : 0; }
-int ValidExtent(int in, int kernel, int stride) { return in < kernel ? 0 : (in - kernel) / stride + 1; }
+int ValidExtent(int in, int64_t kernel, int stride) { return in < kernel ? 0 : int((in - kernel) / stride + 1); }
 
 class Reader {
  public:
@@ -303,6 +303,13 @@ class Reader {
     return true;
   }
 
+  // An extent the operation computes, within what a shape holds.
+  bool Extent(int64_t value, int& extent) {
+    if (value > INT32_MAX) return Fail("an extent of " + std::to_string(value) + " is larger than a tensor's may be");
+    extent = int(value);
+    return true;
+  }
+
   bool ExpectShape(int tensor, const Shape& expected) {
     const Shape& actual = graph_.tensors[tensor].shape;
     if (actual == expected) return true;
@@ -333,8 +340,8 @@ class Reader {
       out.w = SameExtent(in.w, operation.strideW);
     } else {
       // A dilated filter spans (k - 1) * d + 1 pixels.
-      out.h = ValidExtent(in.h, (filter.h - 1) * operation.dilationH + 1, operation.strideH);
-      out.w = ValidExtent(in.w, (filter.w - 1) * operation.dilationW + 1, operation.strideW);
+      out.h = ValidExtent(in.h, int64_t(filter.h - 1) * operation.dilationH + 1, operation.strideH);
+      out.w = ValidExtent(in.w, int64_t(filter.w - 1) * operation.dilationW + 1, operation.strideW);
     }
     return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, out);
   }
@@ -391,9 +398,12 @@ class Reader {
     const Shape filter = ShapeOf(operation.inputs[1]);
     if (filter.c != in.c) return Fail("filter " + ShapeText(filter) + " does not match the input's channels");
     const bool same = operation.padding == network::Padding::Same;
-    const int outH = same ? in.h * operation.strideH : (in.h - 1) * operation.strideH + filter.h;
-    const int outW = same ? in.w * operation.strideW : (in.w - 1) * operation.strideW + filter.w;
-    return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, {1, outH, outW, filter.n});
+    Shape out{1, 0, 0, filter.n};
+    if (!Extent(same ? int64_t(in.h) * operation.strideH : int64_t(in.h - 1) * operation.strideH + filter.h, out.h) ||
+        !Extent(same ? int64_t(in.w) * operation.strideW : int64_t(in.w - 1) * operation.strideW + filter.w, out.w)) {
+      return false;
+    }
+    return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, out);
   }
 
   bool ReadUnary(const tf::OperatorTable& op, OpKind kind, Operation& operation) {
@@ -634,9 +644,11 @@ class Reader {
     operation.padChannelsAfter = pairs[7];
     operation.inputs = {x};
     const Shape in = ShapeOf(x);
-    return Output(op.outputs()->Get(0), operation.output) &&
-           ExpectShape(operation.output, {in.n + pairs[0] + pairs[1], in.h + pairs[2] + pairs[3],
-                                          in.w + pairs[4] + pairs[5], in.c + pairs[6] + pairs[7]});
+    Shape out;
+    for (int axis = 0; axis < 4; ++axis) {
+      if (!Extent(int64_t(ExtentAlong(in, axis)) + pairs[2 * axis] + pairs[2 * axis + 1], Along(out, axis))) return false;
+    }
+    return Output(op.outputs()->Get(0), operation.output) && ExpectShape(operation.output, out);
   }
 
   bool ReadMaxPool(const tf::OperatorTable& op, Operation& operation) {

@@ -391,6 +391,8 @@ TEST(NetworkModelReader, KeepsEachVariantForThePlanToJudge) {
       {"pad height and width", pad({0, 0, 1, 0, 0, 2, 0, 0}, {1, 5, 6, 3}),
        [](const Operation& op) { return op.padTop == 1 && op.padRight == 2; },
        "a padding as the graph's output does not run"},  // only inside the window that reads it
+      {"pad past the largest extent", pad({0, 0, 0, 0x7fffffff, 0, 0, 0, 0}, {1, 4, 4, 3}), nullptr,
+       "larger than a tensor's may be", true},
       {"pad of three pairs", pad({0, 0, 0, 0, 0, 0}, {1, 4, 4, 3}), nullptr, "two values for each of 4", true},
       {"concatenate the batch", concatenation(0, {2, 4, 4, 3}), [](const Operation& op) { return op.axis == 0; },
        "'output' concatenates along the batch"},
