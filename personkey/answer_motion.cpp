@@ -17,6 +17,10 @@ bool AnswerMotion::Step(const ffglex::FFGLScreenQuad& quad, GLuint frameMotion, 
   const bool sized = spare_.Exists() && int(spare_.Width()) == width && int(spare_.Height()) == height;
   if (!sized) {
     Restart();
+    // A target that exists is not made again: all go first, for a picture of another size.
+    shown_.Destroy();
+    pending_.Destroy();
+    spare_.Destroy();
     if (!shown_.Create(uint32_t(width), uint32_t(height), GL_RGBA32F) ||
         !pending_.Create(uint32_t(width), uint32_t(height), GL_RGBA32F) ||
         !spare_.Create(uint32_t(width), uint32_t(height), GL_RGBA32F)) {

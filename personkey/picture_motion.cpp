@@ -30,6 +30,12 @@ bool PictureMotion::EnsureTargets(int width, int height) {
   const gpu::RenderTarget& finest = steps_[0];
   if (finest.Exists() && int(finest.Width()) == width && int(finest.Height()) == height) return true;
   hasPrevious_ = false;
+  // A target that exists is not made again: all go first, for a picture of another size.
+  for (gpu::RenderTarget& target : lumas_) target.Destroy();
+  for (Pyramid& pyramid : gradients_) {
+    for (gpu::RenderTarget& target : pyramid) target.Destroy();
+  }
+  for (gpu::RenderTarget& target : steps_) target.Destroy();
   int w = width, h = height;
   for (int level = 0; level < kLevels; ++level) {
     for (Pyramid& pyramid : gradients_) {
@@ -49,7 +55,7 @@ bool PictureMotion::Update(const ffglex::FFGLScreenQuad& quad, GLuint picture, f
   const int width = std::max(4, (pictureWidth + kMotionCell - 1) / kMotionCell);
   const int height = std::max(4, (pictureHeight + kMotionCell - 1) / kMotionCell);
   if (!EnsureTargets(width, height)) {
-    steps_[0].Destroy();  // made again on the next frame
+    steps_[0].Destroy();  // tried again on the next frame
     return false;
   }
   current_ ^= 1;

@@ -125,6 +125,16 @@ TEST_F(PersonKeyHostGLTest, TwoInstancesKeepTheirOwnMattesAndComeBackAfterReinst
   EXPECT_EQ(renewed.rgba, alone.rgba);
 }
 
+TEST_F(PersonKeyHostGLTest, KeysOnWhenThePictureChangesSize) {
+  // A host's clip of another size: every target sized by the picture is made again.
+  MakeFrame(96, 64);
+  FFInstanceID instance = Instantiate();
+  for (int number = 0; number < 4; ++number) {
+    if (number > 0) MakeFrame(number % 2 ? 160 : 96, number % 2 ? 90 : 64);
+    EXPECT_GT(KeptShare(Frame(instance, number)), 0.05) << "frame " << number;
+  }
+}
+
 TEST_F(PersonKeyHostGLTest, EveryModelKeysTheSameFramesUnderGL41sMinimumLimits) {
   MakeFrame(96, 64);
   struct Case {
