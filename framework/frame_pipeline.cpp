@@ -135,8 +135,10 @@ void FramePipeline::RunStabStage(FrameValues& frame) {
   const bool revealReady = revealActive && reveal_.Init() && EnsureRevealPair();
 
   const ffglex::FFGLScreenQuad& quad = effect_.GetScreenQuad();
-  inputStabiliser_.Run(quad, frame.hostInput, stabilised_,
-                       {passes::InputStabiliserAmin(params.edgeSmooth, frame.previousStep)});
+  passes::StabiliserPass::Uniforms stabilising;
+  stabilising.amin = passes::InputStabiliserAmin(params.edgeSmooth, frame.previousStep);
+  std::copy(frame.maxUV, frame.maxUV + 2, stabilising.maxUV);
+  inputStabiliser_.Run(quad, frame.hostInput, stabilised_, stabilising);
   frame.inputs.inputTexture = stabilised_.Current().Texture();
   if (revealReady) {
     passes::RevealPass::Uniforms uniforms;

@@ -11,6 +11,7 @@ void StabiliserPass::Run(const ffglex::FFGLScreenQuad& quad, GLuint current, gpu
     pass.BindInput(0, currentSampler_, current);
     pass.BindInput(1, "prevTex", pair.Current().Texture());
     shader_.Set("amin", uniforms.amin);
+    shader_.Set("maxUV", uniforms.maxUV[0], uniforms.maxUV[1]);
     shader_.Set("warm", pair.Warm());
     pass.Draw(quad);
   }

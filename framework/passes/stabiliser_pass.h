@@ -14,6 +14,9 @@ class StabiliserPass : public PassUnit {
  public:
   struct Uniforms {
     float amin = 1.0f;  // the least weight of the frame's value (1: no smoothing)
+    // The picture's part of the frame's texture (a host's input may be padded): reads stop
+    // at its last texel centre.
+    float maxUV[2] = {1.0f, 1.0f};
   };
 
   void Run(const ffglex::FFGLScreenQuad& quad, GLuint current, gpu::PingPongPair& pair, const Uniforms& uniforms);

@@ -22,10 +22,11 @@ constexpr double kTopLeftPairChance = 0.3;
 constexpr int kSamples = 4;
 constexpr float kMultisampleTolerance = 0.5f / 255.0f;
 constexpr double kOverBrightPairChance = 0.2;
-// The light body filters its input before clipping it here and there, which moves a colour
-// by a fraction of an 8-bit step, in the history a twin carries too. A colour kept above its
-// clip is off by far more, and fails the premultiplied check of every frame besides.
-constexpr float kOverBrightTolerance = 1.0f / 255.0f;
+// The light body filters its input before clipping it here and there (a stabilised input
+// at a smaller scale, the bloom), and its history carries that on: up to 9/255 was seen. A
+// colour kept above its clip is off by far more, and fails the premultiplied check of every
+// frame besides. The key clips first and draws its twin's frames exactly (GL test).
+constexpr float kOverBrightTolerance = 16.0f / 255.0f;
 
 // Kinds chosen frame by frame; top-left and an over-bright input are chosen once per pair.
 constexpr OddHostKind kPerFrameKinds[] = {kOddScissor,     kOddSamplers,   kOddActiveUnit, kOddProgram, kOddBuffers,

@@ -148,6 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
         OddCase{"person key, pixel store", VYRPERSONKEY_PATH, host::kOddPixelStore, {}, 96, 54, 0, 0, {}},
         OddCase{"person key, uniform buffers", VYRPERSONKEY_PATH, host::kOddBuffers, {}, 96, 54, 0, 0, {}},
         OddCase{"light body, stale padding", VYRLUMIVEIL_PATH, host::kOddPadding, {}, 160, 90, 0, 0, {24, 10}},
+        // A stabilised input at half size: its texels at the picture's edge straddle the padding.
+        OddCase{"light body at half scale, stale padding", VYRLUMIVEIL_PATH, host::kOddPadding,
+                {{"Render_Scale", 3.0f}, {"Scope", 1.0f}, {"Edge_Smooth", 0.8f}}, 64, 15, 0, 0, {0, 18}},
         OddCase{"light body with debris, stale padding", VYRLUMIVEIL_PATH, host::kOddPadding, kDebris, 160, 90, 0, 0,
                 {24, 10}},
         OddCase{"light body with debris, host stencil", VYRLUMIVEIL_PATH, host::kOddStencil, kDebris, 96, 54, 0, 0, {}},

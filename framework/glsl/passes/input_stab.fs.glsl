@@ -1,7 +1,10 @@
 #version 410 core
 // Calms the input's alpha over time; colour comes from the current frame unless the
-// current pixel is nearly transparent. Samples the whole allocated texture (no maxUV).
+// current pixel is nearly transparent. Spans the whole allocated texture, but its reads stop
+// at the picture's last texel centre: a smaller pair's texel at the picture's edge would
+// otherwise blend in the padding, and every later read of the pair with it.
 uniform sampler2D inputTexture;
+uniform vec2 maxUV;
 uniform sampler2D prevTex;
 uniform float amin;
 uniform float warm;
@@ -9,7 +12,7 @@ in vec2 uv;
 out vec4 fragColor;
 
 void main() {
-  vec4 c = texture(inputTexture, uv);
+  vec4 c = texture(inputTexture, min(uv, maxUV - 0.5 / vec2(textureSize(inputTexture, 0))));
   vec4 p = texture(prevTex, uv);
   // Large alpha changes are taken at once.
   float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
